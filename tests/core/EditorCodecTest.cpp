@@ -1,0 +1,135 @@
+#include "EditorCodec.h"
+
+#include "Bytes.h"
+#include "BuiltInTemplates.h"
+#include "Cp932Table.h"
+#include "Failure.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::string_view_literals;
+using namespace pellorin;
+
+namespace {
+
+std::string roundTrip(std::string_view b) { return encodeEditorText(decodeEditorText(b)); }
+
+} // namespace
+
+TEST(EditorCodec, HostileBytesComeBackUnchanged)
+{
+    const std::string_view cases[] = {
+        ""sv,
+        "\r\n"sv,
+        "\r"sv,
+        "\n"sv,
+        "\n\r"sv,
+        "a\r\rb\n\nc"sv,
+        "\x83\r"sv,          // lead byte + CR: one pair, never a break
+        "\x83\n"sv,
+        "\x83\r\n"sv,
+        "\x83"sv,            // lone lead at the end
+        "\x80\xA0\xFD\xFE\xFF"sv,
+        "\x85\x40"sv,        // unassigned code
+        "\x81\x20"sv,        // lead with a byte no code uses
+        "\x87\x90\x81\xE0"sv, // two codes for one character
+        "\xED\x40\xFA\x5C"sv,
+        "\xFA\x4A\x87\x54"sv,
+        "\xF0\x40\xF9\xFC"sv, // user-defined area
+        "\x5C\x7E"sv,
+        "\xEF\xBB\xBF<ASX>"sv, // UTF-8 with its mark, taken as bytes
+        "\xFF\xFE<\0A\0"sv.substr(0, 3),
+        "\x01\x08\x09\x0B\x0C\x1B\x7F"sv,
+        "\xA1\xDF"sv,        // half-width katakana
+    };
+    for (std::string_view c : cases)
+        EXPECT_EQ(roundTrip(c), std::string(c)) << testing::PrintToString(std::string(c));
+}
+
+TEST(EditorCodec, EverySingleByteAndEveryPairComesBack)
+{
+    for (int b = 1; b < 256; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        ASSERT_EQ(roundTrip(one), one) << b;
+    }
+    for (int lead = 0x81; lead < 0x100; ++lead)
+        for (int trail = 1; trail < 256; ++trail) {
+            const std::string two{static_cast<char>(lead), static_cast<char>(trail)};
+            ASSERT_EQ(roundTrip(two), two) << lead << " " << trail;
+        }
+}
+
+TEST(EditorCodec, WidgetSeesCharactersAndOneBreakPerCrLf)
+{
+    EXPECT_EQ(decodeEditorText(sjis("タイトル\r\n名")), u"タイトル\n名");
+    EXPECT_EQ(decodeEditorText("\x87\x90"sv), u"\U0000F300") << "NEC ≒ stands in for itself";
+    EXPECT_EQ(decodeEditorText("\x81\xE0"sv), u"≒");
+    // Nothing that is not a CR LF pair may look like a break to the widget.
+    for (std::string_view c : {"\r"sv, "\n"sv, "\x83\r"sv, "\x83\n"sv, "\n\r"sv})
+        EXPECT_EQ(decodeEditorText(c).find_first_of(u"\r\n\u2028\u2029"), std::u16string::npos);
+    EXPECT_EQ(decodeEditorText("\x80"sv), std::u16string(1, editor_codec::kByteEscapeBase + 0x80));
+}
+
+TEST(EditorCodec, SharedCodesAreDrawnAsTheirCharacter)
+{
+    const auto& shared = Cp932Table::instance().sharedCodes();
+    ASSERT_FALSE(shared.empty());
+    bool sawNecNearlyEqual = false;
+    for (const auto& s : shared) {
+        EXPECT_GE(s.standIn, editor_codec::kSharedCodeBase);
+        EXPECT_LT(s.standIn, editor_codec::kSharedCodeEnd);
+        sawNecNearlyEqual |= s.code == 0x8790 && s.drawnAs == u'≒';
+    }
+    EXPECT_TRUE(sawNecNearlyEqual);
+}
+
+TEST(EditorCodec, TypedVariantsEncodeAsGlibcCp932Does)
+{
+    const struct {
+        std::u16string_view typed;
+        std::string_view saved;
+    } cases[] = {
+        {u"〜", "\x81\x60"sv},
+        {u"～", "\x81\x60"sv},
+        {u"−", "\x81\x7C"sv},
+        {u"‖", "\x81\x61"sv},
+        {u"¢£¬", "\x81\x91\x81\x92\x81\xCA"sv},
+        {u"≒", "\x81\xE0"sv},
+        {u"ⅰ", "\xFA\x40"sv},
+        {u"Ⅰ", "\x87\x54"sv},
+        {u"a\nb\u2029c", "a\r\nb\r\nc"sv},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(encodeEditorText(c.typed), c.saved);
+}
+
+TEST(EditorCodec, CharacterWithoutCodeFailsNamingItAndItsLine)
+{
+    const struct {
+        std::u16string_view text;
+        std::string message;
+    } cases[] = {
+        {u"ok\nsmile 😀 here", "2 行目の文字 \"😀\" (U+1F600) は Shift-JIS で書けません"},
+        {u"é", "1 行目の文字 \"é\" (U+00E9) は Shift-JIS で書けません"},
+        {u"a\u2029b\u2029\u0000"sv, "3 行目の文字 \"\" (U+0000) は Shift-JIS で書けません"},
+        {u"\U0000F700", "1 行目の文字 \"\uF700\" (U+F700) は Shift-JIS で書けません"},
+    };
+    for (const auto& c : cases) {
+        try {
+            encodeEditorText(c.text);
+            ADD_FAILURE() << "no failure for " << c.message;
+        } catch (const Failure& f) {
+            EXPECT_EQ(f.what(), c.message);
+        }
+    }
+}
+
+TEST(EditorCodec, TemplatesAreWholeCharacters)
+{
+    for (std::string_view t : {bannerTemplate(), noBannerTemplate()}) {
+        const std::u16string text = decodeEditorText(t);
+        for (char16_t c : text)
+            EXPECT_FALSE(c >= editor_codec::kSharedCodeBase && c < editor_codec::kByteEscapeBase + 0x100);
+        EXPECT_EQ(encodeEditorText(text), t);
+    }
+}
