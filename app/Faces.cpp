@@ -1,0 +1,43 @@
+#include "Faces.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+
+namespace {
+
+const QString kLayoutFace = QStringLiteral("ＭＳ Ｐゴシック");
+const QString kLayoutFaceLatinName = QStringLiteral("MS PGothic");
+const QString kDerivedFaceFile = QStringLiteral("PellorinGothic.ttf");
+
+} // namespace
+
+QString chooseLayoutFace(const QString& fontsDir)
+{
+    if (QFontDatabase::hasFamily(kLayoutFace))
+        return kLayoutFace;
+    QString face = kLayoutFaceLatinName;
+    if (!QFontDatabase::hasFamily(face)) {
+        const int id = QFontDatabase::addApplicationFont(QDir(fontsDir).filePath(kDerivedFaceFile));
+        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+        if (families.isEmpty())
+            return QFont().defaultFamily();
+        face = families.first();
+    }
+    QFont::insertSubstitution(kLayoutFace, face);
+    return face;
+}
+
+QString installedFontsDir()
+{
+    // Installed: <prefix>/bin/pellorin and <prefix>/share/pellorin/fonts;
+    // built: build/pellorin and build/share/pellorin/fonts.
+    const QDir bin(QCoreApplication::applicationDirPath());
+    for (const QString& candidate : {QStringLiteral("../share/pellorin/fonts"), QStringLiteral("share/pellorin/fonts")}) {
+        if (QFile::exists(bin.filePath(candidate + QLatin1Char('/') + kDerivedFaceFile)))
+            return QDir::cleanPath(bin.filePath(candidate));
+    }
+    return bin.filePath(QStringLiteral("share/pellorin/fonts"));
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+// The pages' multi-line editor: no wrapping, Tab moves the focus, the
+// selection shows only while it has the focus, and it holds at most
+// kCapacity characters, refusing what would go past.
+class MemoEdit : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    // 128 MiB: room for the largest templates anyone keeps, with a 100 MB
+    // file among them, while a runaway paste cannot take all memory.
+    static constexpr qsizetype kCapacity = qsizetype(128) * 1024 * 1024;
+
+    explicit MemoEdit(QWidget* parent = nullptr);
+
+    bool wouldExceedCapacity(qsizetype added) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void hideSelectionWithoutFocus();
+};

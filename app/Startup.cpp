@@ -1,0 +1,95 @@
+#include "Startup.h"
+
+#include "ApplicationTitle.h"
+#include "Faces.h"
+#include "StartupFailure.h"
+#include "Unit1.h"
+#include "Version.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QStyleFactory>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+QtMessageHandler qtsOwnHandler = nullptr;
+
+// Qt ends with abort() on a fatal message while it starts, most often "no
+// display"; the program ends with its failure code and the reason instead.
+void endOnFatalMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        qtsOwnHandler(type, context, message);
+        return;
+    }
+    std::fprintf(stderr, "pellorin: %s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    _exit(1);
+}
+
+// The program takes no arguments, so Qt is handed none of the real ones
+// (it would honour -style, -reverse and others). Where X11 is at hand it is
+// preferred to Wayland, on which a window cannot place itself.
+struct Arguments {
+    int argc = 1;
+    char* argv[4] = {const_cast<char*>("pellorin"), nullptr, nullptr, nullptr};
+
+    Arguments()
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+            argv[argc++] = const_cast<char*>("-platform");
+            argv[argc++] = const_cast<char*>("xcb");
+        }
+    }
+};
+
+} // namespace
+
+void prepareApplication(const QString& fontsDir)
+{
+    registerVersion();
+    // The classic look the layout was drawn for: sunken 3-D frames, a
+    // compact tab row, and room for the editor inside its page.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/pellorin.png")));
+    chooseLayoutFace(fontsDir);
+}
+
+std::unique_ptr<QWidget> createForm1()
+{
+    auto form = std::make_unique<TForm1>();
+    Form1 = form.get();
+    return form;
+}
+
+int runPellorin(std::unique_ptr<QWidget> (*createMainWindow)())
+{
+    // A file-size limit must make a save fail, not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    qtsOwnHandler = qInstallMessageHandler(endOnFatalMessage);
+
+    static Arguments arguments;
+    QApplication app(arguments.argc, arguments.argv);
+    qInstallMessageHandler(qtsOwnHandler);
+    prepareApplication(installedFontsDir());
+
+    std::unique_ptr<QWidget> mainWindow;
+    try {
+        mainWindow = createMainWindow();
+    } catch (const std::exception& failure) {
+        Form1 = nullptr;
+        showStartupFailure(failure, reinterpret_cast<const void*>(createMainWindow));
+        return 1;
+    }
+    mainWindow->setWindowIconText(applicationTitle());
+    mainWindow->show();
+    const int code = QApplication::exec();
+    mainWindow.reset();
+    Form1 = nullptr;
+    return code;
+}

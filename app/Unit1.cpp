@@ -1,0 +1,69 @@
+#include "Unit1.h"
+
+#include "BuiltInTemplates.h"
+#include "Command.h"
+#include "LayoutScaling.h"
+#include "MemoText.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// A menu item captioned "-" is a separator line.
+void makeSeparators(QMainWindow& form)
+{
+    for (QAction* action : form.findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+        if (action->text() == QLatin1String("-"))
+            action->setSeparator(true);
+}
+
+void fill(MemoEdit& memo, std::string_view bytes)
+{
+    MemoText(memo).replaceText(bytes);
+}
+
+} // namespace
+
+// A fixed frame: window menu, minimize and close; no maximize. Set at
+// construction: changing flags later reparents, which reorders the focus
+// chain of everything already built.
+constexpr Qt::WindowFlags kFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent, kFrame)
+{
+    setupUi(this);
+    makeSeparators(*this);
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(property("left").toInt(), property("top").toInt()));
+    scaleToScreen(*this, screen ? *screen : *QGuiApplication::primaryScreen());
+    placeAtLayoutPosition(*this);
+
+    fill(*Memo1, pellorin::bannerTemplate());
+    fill(*Memo2, pellorin::noBannerTemplate());
+    PageControl1->setCurrentIndex(0);
+    PageControl1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::C1Click()
+{
+}
+
+void TForm1::ASX11Click()
+{
+}
+
+void TForm1::ASX21Click()
+{
+}
+
+void TForm1::ASX22Click()
+{
+}
+
+void TForm1::N2Click()
+{
+    close();
+}

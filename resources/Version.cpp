@@ -1,0 +1,8 @@
+#include "Version.h"
+
+#include <QCoreApplication>
+
+void registerVersion()
+{
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(version::kFileVersion));
+}

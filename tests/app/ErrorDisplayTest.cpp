@@ -1,0 +1,119 @@
+#include "ErrorDisplay.h"
+
+#include "Command.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+struct SeenBox {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::TextFormat format = Qt::AutoText;
+    int buttons = 0;
+    bool popupOpen = true;
+    bool modal = false;
+};
+
+// Presses OK on the next error box once it shows, noting what it showed.
+SeenBox* pressOkOnNextBox()
+{
+    auto* seen = new SeenBox;
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [seen, timer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen->caption = box->windowTitle();
+        seen->text = box->text();
+        seen->icon = box->icon();
+        seen->format = box->textFormat();
+        seen->buttons = static_cast<int>(box->buttons().size());
+        seen->popupOpen = QApplication::activePopupWidget() != nullptr;
+        seen->modal = box->isModal();
+        box->button(QMessageBox::Ok)->click();
+        timer->deleteLater();
+    });
+    timer->start();
+    return seen;
+}
+
+} // namespace
+
+class ErrorDisplayTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void boxShowsTheMessageWithItsFullStop();
+    void markupInAMessageIsShownAsText();
+    void focusReturnsAndPopupsCloseFirst();
+    void failureOfACommandReachesTheBoxAndTheProgramGoesOn();
+};
+
+void ErrorDisplayTest::boxShowsTheMessageWithItsFullStop()
+{
+    const std::unique_ptr<SeenBox> seen(pressOkOnNextBox());
+    showFailure(QStringLiteral("ファイル \"/tmp/x.asx\". そのようなファイルやディレクトリはありません は開けません"));
+    QCOMPARE(seen->caption, QStringLiteral("Pellorin_v1201"));
+    QCOMPARE(seen->text, QStringLiteral("ファイル \"/tmp/x.asx\". そのようなファイルやディレクトリはありません は開けません."));
+    QCOMPARE(seen->icon, QMessageBox::Critical);
+    QCOMPARE(seen->buttons, 1);
+    QVERIFY(seen->modal);
+}
+
+void ErrorDisplayTest::markupInAMessageIsShownAsText()
+{
+    const std::unique_ptr<SeenBox> seen(pressOkOnNextBox());
+    showFailure(QStringLiteral("ファイル \"/tmp/<b>bold</b>.asx\"!"));
+    QCOMPARE(seen->format, Qt::PlainText);
+    QCOMPARE(seen->text, QStringLiteral("ファイル \"/tmp/<b>bold</b>.asx\"!"));
+}
+
+void ErrorDisplayTest::focusReturnsAndPopupsCloseFirst()
+{
+    QWidget window;
+    auto* first = new QLineEdit(&window);
+    auto* second = new QLineEdit(&window);
+    second->move(0, 40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    second->setFocus();
+
+    QMenu popup;
+    popup.addAction(QStringLiteral("item"));
+    popup.popup(QPoint(10, 10));
+    QVERIFY(QTest::qWaitForWindowExposed(&popup));
+
+    const std::unique_ptr<SeenBox> seen(pressOkOnNextBox());
+    showFailure(QStringLiteral("x"));
+    QVERIFY(!seen->popupOpen);
+    QTRY_COMPARE(QApplication::focusWidget(), second);
+    Q_UNUSED(first);
+}
+
+void ErrorDisplayTest::failureOfACommandReachesTheBoxAndTheProgramGoesOn()
+{
+    const std::unique_ptr<SeenBox> seen(pressOkOnNextBox());
+    bool after = false;
+    runCommand([] { throw pellorin::Failure("ストリームへの書き込みエラー"); });
+    QCOMPARE(seen->text, QStringLiteral("ストリームへの書き込みエラー."));
+
+    const std::unique_ptr<SeenBox> memory(pressOkOnNextBox());
+    runCommand([] { throw std::bad_alloc(); });
+    QCOMPARE(memory->text, QStringLiteral("メモリが足りません."));
+
+    runCommand([&after] { after = true; });
+    QVERIFY(after);
+}
+
+QTEST_MAIN(ErrorDisplayTest)
+#include "ErrorDisplayTest.moc"

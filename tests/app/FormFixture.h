@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Startup.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <memory>
+
+// A freshly built main window, shown and active, as at start.
+inline std::unique_ptr<TForm1> showNewForm()
+{
+    static const bool prepared = [] {
+        prepareApplication(QStringLiteral(PELLORIN_FONTS_DIR));
+        return true;
+    }();
+    Q_UNUSED(prepared);
+    auto form = std::make_unique<TForm1>();
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get()))
+        qWarning("window did not become active");
+    return form;
+}

@@ -1,0 +1,45 @@
+// Runs the program's start-up with an injected main window, for the start-up
+// tests: "fail" cannot build its window, "close" is closed as by the window
+// manager, "menu" is closed by its menu command.
+#include "Failure.h"
+#include "Startup.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cstring>
+
+namespace {
+
+const char* mode = "";
+
+std::unique_ptr<QWidget> injectedWindow()
+{
+    if (std::strcmp(mode, "fail") == 0) {
+        // Whoever sits at the screen presses OK.
+        QTimer::singleShot(50, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->accept();
+        });
+        throw pellorin::Failure("ウィンドウを作れません");
+    }
+    auto form = createForm1();
+    auto* f = static_cast<TForm1*>(form.get());
+    if (std::strcmp(mode, "menu") == 0)
+        QTimer::singleShot(0, f, [f] { f->N2->trigger(); });
+    else
+        QTimer::singleShot(0, f, &QWidget::close);
+    f->Memo1->setPlainText(QStringLiteral("unsaved"));
+    return form;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1)
+        mode = argv[1];
+    return runPellorin(injectedWindow);
+}

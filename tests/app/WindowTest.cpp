@@ -1,0 +1,167 @@
+#include "FormFixture.h"
+
+#include "BuiltInTemplates.h"
+#include "MemoText.h"
+
+#include <QFontInfo>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTextBlock>
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { form = showNewForm(); }
+    void cleanup() { form.reset(); }
+
+    void standsAtItsPlaceWithItsClientArea();
+    void footerLabelsSitBelowThePages();
+    void facesAndColoursAreTheLayouts();
+    void guideLabelsStandLevelWithTheirLines();
+    void labelsTakeTheirCaptionsWidth();
+    void editorsFitInsideTheirPages();
+    void editorsHoldTheTemplates();
+    void cannotBeResizedOrMaximized();
+
+private:
+    std::unique_ptr<TForm1> form;
+};
+
+void WindowTest::standsAtItsPlaceWithItsClientArea()
+{
+    QCOMPARE(form->objectName(), QStringLiteral("Form1"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("Pellorin v1201"));
+    QCOMPARE(form->frameGeometry().topLeft(), QPoint(206, 148));
+    QCOMPARE(form->centralWidget()->size(), QSize(665, 377));
+    QCOMPARE(form->centralWidget()->y(), form->menuBar()->height());
+    QCOMPARE(form->PageControl1->geometry(), QRect(0, 16, 665, 329));
+}
+
+void WindowTest::footerLabelsSitBelowThePages()
+{
+    QCOMPARE(form->Label3->text(), QStringLiteral("Brisvane Co.,Ltd."));
+    QCOMPARE(form->Label3->pos(), QPoint(256, 362));
+    QCOMPARE(form->Label13->pos(), QPoint(540, 362));
+    QCOMPARE(form->Label3->height(), 12);
+    QVERIFY(form->Label13->geometry().right() < 665);
+    QCOMPARE(form->Label3->parentWidget(), form->centralWidget());
+}
+
+void WindowTest::facesAndColoursAreTheLayouts()
+{
+    QCOMPARE(QFontInfo(form->font()).family(), QStringLiteral("Pellorin Gothic"));
+    QCOMPARE(QFontInfo(form->font()).pixelSize(), 12);
+    QCOMPARE(QFontInfo(form->Memo1->font()).pixelSize(), 15);
+    QCOMPARE(QFontInfo(form->Memo2->font()).family(), QStringLiteral("Pellorin Gothic"));
+    QCOMPARE(QFontInfo(form->Label3->font()).pixelSize(), 12);
+    QCOMPARE(QFontInfo(form->PageControl1->tabBar()->font()).pixelSize(), 12);
+
+    for (QLabel* heading : {form->Label14, form->Label1}) {
+        QVERIFY(heading->font().bold());
+        QCOMPARE(QFontInfo(heading->font()).pixelSize(), 12);
+        QCOMPARE(heading->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    }
+    for (QLabel* guide : {form->Label21, form->Label25, form->Label28, form->Label15, form->Label18}) {
+        QVERIFY(!guide->font().bold());
+        QCOMPARE(guide->palette().color(QPalette::WindowText), QColor(128, 128, 128));
+    }
+    QCOMPARE(form->Label14->text(), QStringLiteral("Baner On"));
+    QCOMPARE(form->Label1->text(), QStringLiteral("Baner Off"));
+}
+
+namespace {
+
+// Top of line `n`'s band in page coordinates, as the editor lays it out.
+int lineTop(MemoEdit& memo, int n)
+{
+    const QRect caret = memo.cursorRect(QTextCursor(memo.document()->findBlockByNumber(n - 1)));
+    return memo.viewport()->mapTo(memo.parentWidget(), caret.topLeft()).y();
+}
+
+} // namespace
+
+void WindowTest::guideLabelsStandLevelWithTheirLines()
+{
+    const struct {
+        QLabel* label;
+        MemoEdit* memo;
+        int line;
+    } rows[] = {
+        {form->Label21, form->Memo1, 3}, {form->Label23, form->Memo1, 4}, {form->Label22, form->Memo1, 5},
+        {form->Label24, form->Memo1, 7}, {form->Label25, form->Memo1, 8}, {form->Label26, form->Memo1, 9},
+        {form->Label27, form->Memo1, 11}, {form->Label28, form->Memo1, 13},
+        {form->Label15, form->Memo2, 3}, {form->Label16, form->Memo2, 4}, {form->Label5, form->Memo2, 5},
+        {form->Label17, form->Memo2, 7}, {form->Label18, form->Memo2, 8},
+    };
+    for (MemoEdit* memo : {form->Memo1, form->Memo2}) {
+        QCOMPARE(lineTop(*memo, 1), 25);
+        for (int n = 2; n <= 11; ++n)
+            QCOMPARE(lineTop(*memo, n) - lineTop(*memo, n - 1), 15);
+    }
+    for (const auto& row : rows) {
+        const int below = row.label->y() - lineTop(*row.memo, row.line);
+        QVERIFY2(below >= 2 && below <= 5, qPrintable(row.label->objectName() + QStringLiteral(" is %1 px below its line").arg(below)));
+        // Just left of the editor; the substitute face's captions run a few
+        // pixels longer than the layout's, never under the editor.
+        QVERIFY2(row.label->geometry().right() + 1 >= 112 && row.label->geometry().right() + 1 <= row.memo->x(),
+                 qPrintable(row.label->objectName() + QStringLiteral(" ends at %1").arg(row.label->geometry().right() + 1)));
+    }
+}
+
+void WindowTest::labelsTakeTheirCaptionsWidth()
+{
+    for (QLabel* label : form->findChildren<QLabel*>()) {
+        QCOMPARE(label->size(), label->sizeHint());
+        QVERIFY(label->width() >= QFontMetrics(label->font()).horizontalAdvance(label->text()));
+        QCOMPARE(label->height(), 12);
+    }
+    // The widths the layout was drawn with, give or take the few pixels by
+    // which the derived face's captions differ.
+    QVERIFY(qAbs(form->Label21->width() - 85) <= 4);
+    QVERIFY(qAbs(form->Label25->width() - 123) <= 4);
+    QVERIFY(qAbs(form->Label14->width() - 56) <= 4);
+}
+
+void WindowTest::editorsFitInsideTheirPages()
+{
+    for (MemoEdit* memo : {form->Memo1, form->Memo2}) {
+        QCOMPARE(memo->geometry(), QRect(128, 23, 529, 281));
+        // The pages share the page area, hidden or not.
+        const QWidget* pageArea = memo->parentWidget()->parentWidget();
+        QVERIFY2(QRect(QPoint(), pageArea->size()).contains(memo->geometry()),
+                 qPrintable(QStringLiteral("page area %1 x %2").arg(pageArea->width()).arg(pageArea->height())));
+        QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QVERIFY(!memo->isReadOnly());
+    }
+    QVERIFY(form->Memo1->verticalScrollBar()->isVisible());
+    QVERIFY(form->Memo1->horizontalScrollBar()->isVisible());
+    const QRect hbar = form->Memo1->horizontalScrollBar()->geometry();
+    QVERIFY(form->Memo1->rect().contains(hbar));
+}
+
+void WindowTest::editorsHoldTheTemplates()
+{
+    QCOMPARE(MemoText(*form->Memo1).text(), std::string(pellorin::bannerTemplate()));
+    QCOMPARE(MemoText(*form->Memo2).text(), std::string(pellorin::noBannerTemplate()));
+    // The text ends in a line break, so an empty line follows the last one.
+    QCOMPARE(form->Memo1->document()->blockCount(), 18);
+    QCOMPARE(form->Memo1->textCursor().position(), 0);
+    QCOMPARE(form->Memo2->textCursor().position(), 0);
+}
+
+void WindowTest::cannotBeResizedOrMaximized()
+{
+    QCOMPARE(form->minimumSize(), form->maximumSize());
+    const Qt::WindowFlags flags = form->windowFlags();
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));
+}
+
+QTEST_MAIN(WindowTest)
+#include "WindowTest.moc"
