@@ -1,0 +1,71 @@
+#include "ReadFile.h"
+
+#include "FileFailures.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pellorin {
+
+FileDescriptor openForLoad(const std::string& path)
+{
+    // O_NONBLOCK only keeps a FIFO without a writer from hanging the window
+    // here; it changes nothing for a regular file.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file)
+        throw openFailure(path, errno);
+    struct stat status;
+    if (::fstat(file.get(), &status) != 0)
+        throw openFailure(path, errno);
+    // Linux opens a folder for reading; only the read would fail.
+    if (S_ISDIR(status.st_mode))
+        throw openFailure(path, EISDIR);
+    if (const int error = lockWithoutWaiting(file.get(), LOCK_SH))
+        throw openFailure(path, error);
+    return file;
+}
+
+std::string readWholeFile(int fd, const std::string& path)
+{
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        throw readFailure(path, errno);
+    if (status.st_size >= kLoadSizeLimit)
+        throw tooLargeFailure(path);
+
+    // One request for the whole file. Going on after a partial count only
+    // covers what a single read may not deliver at once (a signal, the
+    // kernel's cap just below 2 GiB); a count of 0 before the end is a file
+    // that shrank or reported more than it holds.
+    int error = 0;
+    bool shortRead = false;
+    const auto size = static_cast<std::size_t>(status.st_size);
+    std::string bytes;
+    // The count comes from `size`: g++ 12's library hands the operation the
+    // capacity, which may be more than was asked for.
+    bytes.resize_and_overwrite(size, [&](char* p, std::size_t) {
+        const std::size_t n = size;
+        std::size_t got = 0;
+        while (got < n) {
+            const ssize_t count = ::read(fd, p + got, n - got);
+            if (count > 0) {
+                got += static_cast<std::size_t>(count);
+            } else if (count == 0) {
+                shortRead = true;
+                break;
+            } else if (errno != EINTR) {
+                error = errno;
+                break;
+            }
+        }
+        return got;
+    });
+    if (error != 0 || shortRead)
+        throw readFailure(path, error);
+    return bytes;
+}
+
+} // namespace pellorin

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pellorin {
+
+// Makes the file `path` hold exactly `bytes`, creating it if need be.
+//
+// Where it can, the bytes go to a new file in the same folder, reach the
+// disk, and that file is renamed over the old one: a full disk or a device
+// error then leaves the earlier file as it was. It can when the old file is
+// a regular file with one name whose owner, group and permission bits the
+// new file can be given; otherwise (a second hard link, a FIFO or device, an
+// owner we cannot reproduce, a folder we may not write) the file is written
+// in place, as a plain truncate and write would. A symbolic link stays a
+// link; the file it leads to is replaced. A new file gets 0666 less the
+// umask. An existing file is locked (flock, exclusive) until it is replaced.
+//
+// Raises the create failure when the file cannot be opened for writing,
+// locked, created or renamed into place, and the write failure when the
+// bytes cannot be written or flushed.
+void replaceFile(const std::string& path, std::string_view bytes);
+
+} // namespace pellorin

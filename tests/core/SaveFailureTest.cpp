@@ -1,0 +1,216 @@
+#include "TemplateFile.h"
+
+#include "BuiltInTemplates.h"
+#include "ChildProcess.h"
+#include "FailureText.h"
+#include "MemoryEditor.h"
+#include "ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using pellorin::saveTemplateFile;
+
+namespace {
+
+constexpr std::string_view kEarlier = "<ASX version = \"3.0\">\r\n<Entry>\r\n";
+constexpr std::string_view kWriteFailure = "ストリームへの書き込みエラー";
+
+// What a failed save must leave: the earlier file byte for byte, and no
+// other file beside it. As one line, so that a child can report it too.
+std::string folderState(const ScratchFolder& folder, std::string_view sub = "")
+{
+    std::string state;
+    for (const std::string& name : folder.entries(sub)) {
+        const std::string path = sub.empty() ? folder / name : folder / (std::string(sub) + "/" + name);
+        state += name;
+        if (S_ISREG(statOf(path).st_mode))
+            state += readFile(path) == kEarlier ? " (earlier)" : " (changed)";
+        state += "; ";
+    }
+    return state;
+}
+
+// A mount namespace of its own for the calling child, so that what it
+// mounts stays there.
+void enterPrivateMounts()
+{
+    if (unshare(CLONE_NEWNS) != 0)
+        throw SystemRefused{std::string("unshare(CLONE_NEWNS) refused: ") + std::strerror(errno)};
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        throw SystemRefused{std::string("making mounts private refused: ") + std::strerror(errno)};
+}
+
+} // namespace
+
+TEST(SaveFailure, NamesThatCannotBeCreated)
+{
+    ScratchFolder folder;
+    writeFile(folder / "earlier.asx", kEarlier);
+    makeFolder(folder / "sub");
+    ASSERT_EQ(symlink("loop-b", (folder / "loop-a").c_str()), 0);
+    ASSERT_EQ(symlink("loop-a", (folder / "loop-b").c_str()), 0);
+    const std::string before = folderState(folder);
+    const struct {
+        std::string path;
+        std::string_view systemText;
+    } cases[] = {
+        {folder / "missing/new.asx", system_text::kNoSuchFile},
+        {folder / "sub", system_text::kIsFolder},
+        {folder / "sub/", system_text::kIsFolder},
+        {folder / "missing/", system_text::kIsFolder},
+        {folder / "earlier.asx/new.asx", "ディレクトリではありません"},
+        {folder / std::string(300, 'n'), system_text::kNameTooLong},
+        {folder / "loop-a", "シンボリックリンクの階層が多すぎます"},
+    };
+    const int openBefore = openDescriptorCount();
+    for (const auto& c : cases) {
+        MemoryEditor editor("new text");
+        EXPECT_EQ(failureText([&] { saveTemplateFile(editor, c.path); }), createMessage(c.path, c.systemText));
+        EXPECT_EQ(folderState(folder), before) << c.path;
+        EXPECT_EQ(openDescriptorCount(), openBefore) << c.path;
+    }
+}
+
+// Root may write anything, and a rename would replace even a read-only file
+// in a writable folder; these saves run as nobody.
+TEST(SaveFailure, FilesAndFoldersTheUserMayNotWrite)
+{
+    const struct {
+        const char* what;
+        mode_t folderMode;
+        bool fileThere;
+        uid_t fileOwner;
+        mode_t fileMode;
+    } cases[] = {
+        {"read-only file in a writable folder", 0777, true, kNobody, 0444},
+        {"another user's file in a writable folder", 0777, true, 0, 0644},
+        {"new file in a folder not writable", 0555, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        makeFolder(folder / "sub");
+        const std::string path = folder / "sub/earlier.asx";
+        if (c.fileThere) {
+            writeFile(path, kEarlier, c.fileMode);
+            ASSERT_EQ(chown(path.c_str(), c.fileOwner, c.fileOwner), 0);
+        }
+        ASSERT_EQ(chmod((folder / "sub").c_str(), c.folderMode), 0);
+        const std::string before = folderState(folder, "sub");
+
+        const ChildReport report = runInChild([&] {
+            becomeNobody();
+            MemoryEditor editor("new text");
+            return failureText([&] { saveTemplateFile(editor, path); });
+        });
+
+        EXPECT_EQ(report.text, createMessage(path, system_text::kPermissionDenied));
+        EXPECT_EQ(folderState(folder, "sub"), before);
+    }
+}
+
+// The file-size limit makes the write fail part way, as a full disk would.
+TEST(SaveFailure, WriteThatFailsPartWay)
+{
+    const struct {
+        const char* what;
+        bool fileThere;
+        bool hardLinked;
+        std::string_view afterwards;
+    } cases[] = {
+        {"replacing a file", true, false, "earlier.asx (earlier); "},
+        {"creating a file", false, false, ""},
+        // Written in place, so cut short: the price of keeping the link.
+        {"hard-linked file", true, true, "earlier.asx (changed); other.asx (changed); "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        const std::string path = folder / "earlier.asx";
+        if (c.fileThere)
+            writeFile(path, kEarlier);
+        if (c.hardLinked) {
+            ASSERT_EQ(link(path.c_str(), (folder / "other.asx").c_str()), 0);
+        }
+
+        const ChildReport report = runInChild([&] {
+            // Else the limit kills the process instead of failing the write.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit size{100, 100};
+            if (setrlimit(RLIMIT_FSIZE, &size) != 0)
+                throw std::runtime_error("setrlimit");
+            MemoryEditor editor{std::string(pellorin::bannerTemplate())};
+            return failureText([&] { saveTemplateFile(editor, path); });
+        });
+
+        EXPECT_EQ(report.text, kWriteFailure);
+        EXPECT_EQ(folderState(folder), c.afterwards);
+        if (c.hardLinked) {
+            EXPECT_EQ(readFile(path), pellorin::bannerTemplate().substr(0, 100));
+        }
+    }
+}
+
+TEST(SaveFailure, FullDisk)
+{
+    ScratchFolder folder;
+    makeFolder(folder / "disk");
+    const std::string path = folder / "disk/earlier.asx";
+    const ChildReport report = runInChild([&]() -> std::string {
+        enterPrivateMounts();
+        if (mount("tmpfs", (folder / "disk").c_str(), "tmpfs", 0, "size=64k") != 0)
+            throw SystemRefused{std::string("mounting a 64 KiB tmpfs refused: ") + std::strerror(errno)};
+        writeFile(path, kEarlier);
+        MemoryEditor editor(std::string(256 << 10, 'x'));
+        const std::string message = failureText([&] { saveTemplateFile(editor, path); });
+        // The disk is only seen from here.
+        return message + " | " + folderState(folder, "disk");
+    });
+    if (!report.refused.empty())
+        GTEST_SKIP() << report.refused;
+    EXPECT_EQ(report.text, std::string(kWriteFailure) + " | earlier.asx (earlier); ");
+}
+
+TEST(SaveFailure, RenameRefusedOverAMountedFile)
+{
+    // A file mounted over the name: it can be written, but not renamed over.
+    ScratchFolder folder;
+    const std::string path = folder / "earlier.asx";
+    writeFile(path, kEarlier);
+    makeFolder(folder / "elsewhere");
+    writeFile(folder / "elsewhere/mounted.asx", kEarlier);
+    const ChildReport report = runInChild([&]() -> std::string {
+        enterPrivateMounts();
+        if (mount((folder / "elsewhere/mounted.asx").c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            throw SystemRefused{std::string("bind-mounting a file refused: ") + std::strerror(errno)};
+        MemoryEditor editor("new text");
+        const std::string message = failureText([&] { saveTemplateFile(editor, path); });
+        return message + " | " + folderState(folder);
+    });
+    if (!report.refused.empty())
+        GTEST_SKIP() << report.refused;
+    EXPECT_EQ(report.text, createMessage(path, "デバイスもしくはリソースがビジー状態です")
+                               + " | earlier.asx (earlier); elsewhere; ");
+}
+
+TEST(SaveFailure, TextTooLargeForMemory)
+{
+    ScratchFolder folder;
+    const std::string path = folder / "earlier.asx";
+    writeFile(path, kEarlier);
+    const ChildReport report = runInChild([&] {
+        MemoryEditor editor(std::string(64 << 20, 'x'));
+        limitAddressSpace(16 << 20); // not room for a copy of the text
+        const std::string message = failureText([&] { saveTemplateFile(editor, path); });
+        return message + (editor.shown().size() == (64 << 20) ? "" : " (editor changed)");
+    });
+    EXPECT_EQ(report.text, "メモリが足りません");
+    EXPECT_EQ(folderState(folder), "earlier.asx (earlier); ");
+}
