@@ -8,6 +8,11 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTranslator>
 #include <QStyleFactory>
 
 #include <csignal>
@@ -48,6 +53,25 @@ struct Arguments {
     }
 };
 
+// The user reads Japanese: Qt's own dialogs and questions speak it too.
+void speakJapanese()
+{
+    static QTranslator qtbase;
+    if (qtbase.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtbase);
+}
+
+// Qt's file dialog keeps its history and sidebar in a settings file; the
+// program keeps nothing between runs, so that file lives and dies with it.
+void keepNoSettings()
+{
+    static QTemporaryDir settings;
+    const QString path = settings.isValid() ? settings.path() : QStringLiteral("/nonexistent");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
+}
+
 } // namespace
 
 void prepareApplication(const QString& fontsDir)
@@ -58,6 +82,8 @@ void prepareApplication(const QString& fontsDir)
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/pellorin.png")));
     chooseLayoutFace(fontsDir);
+    speakJapanese();
+    keepNoSettings();
 }
 
 std::unique_ptr<QWidget> createForm1()

@@ -4,7 +4,9 @@
 #include "Command.h"
 #include "LayoutScaling.h"
 #include "MemoText.h"
+#include "TemplateFile.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -23,6 +25,21 @@ void makeSeparators(QMainWindow& form)
 void fill(MemoEdit& memo, std::string_view bytes)
 {
     MemoText(memo).replaceText(bytes);
+}
+
+void loadInto(FileDialog& dialog, MemoEdit& memo)
+{
+    if (!dialog.Execute())
+        return;
+    MemoText text(memo);
+    pellorin::loadTemplateFile(text, QFile::encodeName(dialog.FileName()).toStdString());
+}
+
+void saveFrom(FileDialog& dialog, MemoEdit& memo)
+{
+    if (!dialog.Execute())
+        return;
+    pellorin::saveTemplateFile(MemoText(memo), QFile::encodeName(dialog.FileName()).toStdString());
 }
 
 } // namespace
@@ -49,18 +66,22 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent, kFrame)
 
 void TForm1::C1Click()
 {
+    runCommand([this] { loadInto(OpenDialog1, *Memo1); });
 }
 
 void TForm1::ASX11Click()
 {
+    runCommand([this] { saveFrom(SaveDialog1, *Memo1); });
 }
 
 void TForm1::ASX21Click()
 {
+    runCommand([this] { loadInto(OpenDialog2, *Memo2); });
 }
 
 void TForm1::ASX22Click()
 {
+    runCommand([this] { saveFrom(SaveDialog2, *Memo2); });
 }
 
 void TForm1::N2Click()

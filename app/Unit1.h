@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileDialog.h"
 #include "ui_Unit1.h"
 
 #include <QMainWindow>
@@ -17,6 +18,12 @@ public slots:
     void ASX21Click();
     void ASX22Click();
     void N2Click();
+
+public:
+    FileDialog OpenDialog1{this, FileDialog::Kind::Open};
+    FileDialog SaveDialog1{this, FileDialog::Kind::Save};
+    FileDialog OpenDialog2{this, FileDialog::Kind::Open};
+    FileDialog SaveDialog2{this, FileDialog::Kind::Save};
 };
 
 extern TForm1* Form1;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// One of the window's four file dialogs. It remembers, until the program
+// ends, the full path and the file type confirmed in its last successful
+// run; the dialog widget itself is built only when it runs.
+class FileDialog {
+public:
+    enum class Kind { Open, Save };
+
+    // Description and pattern pairs, all separated by "|".
+    static constexpr const char* kFilter = "ASXファイル (*.asx)|*.asx|すべてのファイル (*.*)|*.*";
+    static constexpr const char* kDefaultExt = "asx";
+
+    FileDialog(QWidget* owner, Kind kind) : owner_(owner), kind_(kind) {}
+
+    // Runs the dialog modally over the owner's window; true when the user
+    // confirmed a name, which FileName() then holds.
+    bool Execute();
+
+    QString FileName() const { return fileName_; }
+    int FilterIndex() const { return filterIndex_; }
+
+private:
+    QWidget* owner_;
+    Kind kind_;
+    QString fileName_;
+    int filterIndex_ = 1;
+};

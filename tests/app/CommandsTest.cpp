@@ -1,0 +1,256 @@
+#include "DialogDriver.h"
+#include "FormFixture.h"
+
+#include "BuiltInTemplates.h"
+#include "MemoText.h"
+
+#include <QMenuBar>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::string readFile(const QString& path)
+{
+    std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeFile(const QString& path, const std::string& bytes)
+{
+    std::ofstream(QFile::encodeName(path).toStdString(), std::ios::binary) << bytes;
+}
+
+} // namespace
+
+class CommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        form = showNewForm();
+        dir = std::make_unique<QTemporaryDir>();
+    }
+    void cleanup()
+    {
+        form.reset();
+        dir.reset();
+    }
+
+    void menuHoldsTheFiveCommandsInOrder();
+    void noShortcutRunsACommand();
+    void firstRunProposesNothingWithTheAsxType();
+    void dialogsRememberTheirOwnConfirmedPathAndType();
+    void cancelChangesNothing();
+    void savedNameWithoutExtensionGetsAsx_data();
+    void savedNameWithoutExtensionGetsAsx();
+    void replacingAnExistingFileIsAskedFirst();
+    void loadGoesToItsOwnPageWhicheverIsInFront();
+    void missingFileEndsInTheOpenFailure();
+    void dialogStandsCentredAThirdDown();
+    void closeCommandClosesTheWindow();
+
+private:
+    QString path(const QString& name) const { return dir->filePath(name); }
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void CommandsTest::menuHoldsTheFiveCommandsInOrder()
+{
+    QCOMPARE(form->MainMenu1->actions().size(), 1);
+    QCOMPARE(form->F1->title(), QStringLiteral("ファイル(&F)"));
+    const QList<QAction*> items = form->F1->actions();
+    const QStringList expected = {QStringLiteral("C1"), QStringLiteral("ASX11"), QStringLiteral("N1"), QStringLiteral("ASX21"),
+                                  QStringLiteral("ASX22"), QStringLiteral("N3"), QStringLiteral("N2")};
+    const QStringList captions = {QStringLiteral("ASX-1 読込(&1)"), QStringLiteral("ASX-1 作成(&2)"), QString(),
+                                  QStringLiteral("ASX-2 読込(&3)"), QStringLiteral("ASX-2 作成(&4)"), QString(),
+                                  QStringLiteral("閉じる(&Z)")};
+    QCOMPARE(items.size(), expected.size());
+    for (int i = 0; i < items.size(); ++i) {
+        QCOMPARE(items[i]->objectName(), expected[i]);
+        QCOMPARE(items[i]->isSeparator(), captions[i].isEmpty());
+        if (!captions[i].isEmpty())
+            QCOMPARE(items[i]->text(), captions[i]);
+        QVERIFY(items[i]->shortcut().isEmpty());
+        QVERIFY(items[i]->icon().isNull());
+        QVERIFY(!items[i]->isCheckable());
+        QVERIFY(items[i]->isEnabled());
+    }
+}
+
+void CommandsTest::noShortcutRunsACommand()
+{
+    form->Memo1->setFocus();
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::Key_O)}) {
+        DialogDriver user{QString()}; // would cancel a dialog, had one opened
+        QTest::keySequence(form->Memo1, keys);
+        QVERIFY(!user.seen().dialog);
+    }
+    QCOMPARE(form->SaveDialog1.FileName(), QString());
+    QCOMPARE(form->OpenDialog1.FileName(), QString());
+}
+
+void CommandsTest::firstRunProposesNothingWithTheAsxType()
+{
+    void (TForm1::*commands[])() = {&TForm1::C1Click, &TForm1::ASX11Click, &TForm1::ASX21Click, &TForm1::ASX22Click};
+    for (auto command : commands) {
+        DialogDriver user{QString()};
+        (form.get()->*command)();
+        QVERIFY(user.seen().dialog);
+        QCOMPARE(user.seen().proposedPath, QString());
+        QCOMPARE(user.seen().fileType, 1);
+        QCOMPARE(user.seen().fileTypes, QStringList({QStringLiteral("ASXファイル (*.asx)"), QStringLiteral("すべてのファイル (*.*)")}));
+    }
+}
+
+void CommandsTest::dialogsRememberTheirOwnConfirmedPathAndType()
+{
+    {
+        DialogDriver user(path(QStringLiteral("one.asx")), 2);
+        form->ASX11Click();
+    }
+    {
+        DialogDriver user(path(QStringLiteral("one.asx")));
+        form->C1Click(); // the open dialog of the same page is another dialog
+        QCOMPARE(user.seen().proposedPath, QString());
+        QCOMPARE(user.seen().fileType, 1);
+    }
+    DialogDriver again{QString()};
+    form->ASX11Click();
+    QCOMPARE(again.seen().proposedPath, path(QStringLiteral("one.asx")));
+    QCOMPARE(again.seen().fileType, 2);
+    QCOMPARE(form->SaveDialog1.FilterIndex(), 2);
+    QCOMPARE(form->OpenDialog1.FileName(), path(QStringLiteral("one.asx")));
+    QCOMPARE(form->OpenDialog1.FilterIndex(), 1);
+    for (const FileDialog* other : {&form->OpenDialog2, &form->SaveDialog2}) {
+        QCOMPARE(other->FileName(), QString());
+        QCOMPARE(other->FilterIndex(), 1);
+    }
+}
+
+void CommandsTest::cancelChangesNothing()
+{
+    {
+        DialogDriver user(path(QStringLiteral("kept.asx")), 2);
+        form->ASX22Click();
+    }
+    const std::string saved = readFile(path(QStringLiteral("kept.asx")));
+    MemoText(*form->Memo2).replaceText("changed since");
+    {
+        DialogDriver user(QString(), 1);
+        form->ASX22Click();
+        QCOMPARE(user.seen().proposedPath, path(QStringLiteral("kept.asx")));
+    }
+    QCOMPARE(form->SaveDialog2.FileName(), path(QStringLiteral("kept.asx")));
+    QCOMPARE(form->SaveDialog2.FilterIndex(), 2);
+    QCOMPARE(readFile(path(QStringLiteral("kept.asx"))), saved);
+    QCOMPARE(saved, std::string(pellorin::noBannerTemplate()));
+}
+
+void CommandsTest::savedNameWithoutExtensionGetsAsx_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("asx type") << "plain" << 1 << "plain.asx";
+    QTest::newRow("all files type") << "other" << 2 << "other.asx";
+    QTest::newRow("with extension") << "given.txt" << 1 << "given.txt";
+    QTest::newRow("dot inside") << "Ver.1.0" << 1 << "Ver.1.0";
+}
+
+void CommandsTest::savedNameWithoutExtensionGetsAsx()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, fileType);
+    QFETCH(QString, saved);
+    DialogDriver user(path(typed), fileType);
+    form->ASX11Click();
+    QCOMPARE(form->SaveDialog1.FileName(), path(saved));
+    QCOMPARE(readFile(path(saved)), std::string(pellorin::bannerTemplate()));
+    QVERIFY(user.seen().questions.isEmpty());
+}
+
+void CommandsTest::replacingAnExistingFileIsAskedFirst()
+{
+    const QString target = path(QStringLiteral("old.asx"));
+    writeFile(target, "earlier");
+    {
+        DialogDriver user(target, 0, false); // "No", then Cancel
+        form->ASX11Click();
+        QCOMPARE(user.seen().questions.size(), 1);
+        QVERIFY(user.seen().questions.first().contains(QStringLiteral("old.asx")));
+    }
+    QCOMPARE(readFile(target), std::string("earlier"));
+    QCOMPARE(form->SaveDialog1.FileName(), QString());
+    {
+        DialogDriver user(target, 0, true);
+        form->ASX11Click();
+        QCOMPARE(user.seen().questions.size(), 1);
+    }
+    QCOMPARE(readFile(target), std::string(pellorin::bannerTemplate()));
+}
+
+void CommandsTest::loadGoesToItsOwnPageWhicheverIsInFront()
+{
+    const QString file = path(QStringLiteral("lf.asx"));
+    writeFile(file, "<ASX>\n<Entry>\n");
+    QCOMPARE(form->PageControl1->currentIndex(), 0);
+    {
+        DialogDriver user(file);
+        form->ASX21Click();
+    }
+    QCOMPARE(form->PageControl1->currentIndex(), 0);
+    QCOMPARE(MemoText(*form->Memo2).text(), std::string("<ASX>\r\n<Entry>\r\n"));
+    QCOMPARE(MemoText(*form->Memo1).text(), std::string(pellorin::bannerTemplate()));
+    QCOMPARE(form->SaveDialog2.FileName(), QString()); // loading proposes nothing to save
+
+    form->PageControl1->setCurrentIndex(1);
+    {
+        DialogDriver user(path(QStringLiteral("from-memo1.asx")));
+        form->ASX11Click();
+    }
+    QCOMPARE(form->PageControl1->currentIndex(), 1);
+    QCOMPARE(readFile(path(QStringLiteral("from-memo1.asx"))), std::string(pellorin::bannerTemplate()));
+}
+
+void CommandsTest::missingFileEndsInTheOpenFailure()
+{
+    const QString missing = path(QStringLiteral("missing.asx"));
+    DialogDriver user(missing);
+    form->C1Click();
+    QCOMPARE(user.seen().questions.size(), 1);
+    const QString text = user.seen().questions.first();
+    QVERIFY2(text.startsWith(QStringLiteral("ファイル \"") + missing + QStringLiteral("\". ")), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral(" は開けません.")), qPrintable(text));
+    QCOMPARE(MemoText(*form->Memo1).text(), std::string(pellorin::bannerTemplate()));
+
+    DialogDriver again{QString()};
+    form->C1Click();
+    QCOMPARE(again.seen().proposedPath, missing);
+}
+
+void CommandsTest::dialogStandsCentredAThirdDown()
+{
+    DialogDriver user{QString()};
+    form->C1Click();
+    const QRect monitor = form->screen()->geometry();
+    const QRect dialog = user.seen().geometry;
+    QCOMPARE(dialog.x(), monitor.x() + (monitor.width() - dialog.width()) / 2);
+    QCOMPARE(dialog.y(), monitor.y() + (monitor.height() - dialog.height()) / 3);
+}
+
+void CommandsTest::closeCommandClosesTheWindow()
+{
+    form->Memo1->setPlainText(QStringLiteral("typed, never saved"));
+    form->N2->trigger();
+    QVERIFY(!form->isVisible());
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+QTEST_MAIN(CommandsTest)
+#include "CommandsTest.moc"

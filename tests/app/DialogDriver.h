@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+// Plays the user at the file dialog that shows next, and at the replace
+// question or error box that follows, for as long as it lives: notes what
+// the dialog proposed, then types a name, picks a file type and presses
+// Enter, or cancels.
+class DialogDriver : public QObject {
+public:
+    struct Seen {
+        bool dialog = false;
+        QString proposedPath;  // directory + name field, empty if no name
+        int fileType = 0;      // 1-based
+        QStringList fileTypes;
+        QRect geometry;
+        QStringList questions; // texts of message boxes seen
+    };
+
+    // `name` empty: cancel. `fileType` 0: leave as proposed.
+    // `replace`: the answer to a replace question; "No" is followed by
+    // Cancel.
+    explicit DialogDriver(QString name, int fileType = 0, bool replace = true)
+        : name_(std::move(name)), fileType_(fileType), replace_(replace)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    const Seen& seen() const { return seen_; }
+
+protected:
+    // Acts once the window has shown and its modal loop runs: a queued call
+    // is delivered inside that loop.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        if (auto* box = qobject_cast<QMessageBox*>(watched))
+            QMetaObject::invokeMethod(this, [this, box = QPointer<QMessageBox>(box)] { if (box) answer(*box); }, Qt::QueuedConnection);
+        else if (auto* dialog = qobject_cast<QFileDialog*>(watched))
+            QMetaObject::invokeMethod(this, [this, dialog = QPointer<QFileDialog>(dialog)] { if (dialog) fill(*dialog); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void answer(QMessageBox& box)
+    {
+        seen_.questions.append(box.text());
+        QAbstractButton* button = box.button(replace_ ? QMessageBox::Yes : QMessageBox::No);
+        (button ? button : box.buttons().constFirst())->click();
+        if (!replace_ && lastDialog_)
+            QMetaObject::invokeMethod(lastDialog_, &QDialog::reject, Qt::QueuedConnection);
+    }
+
+    void fill(QFileDialog& dialog)
+    {
+        lastDialog_ = &dialog;
+        auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        seen_.dialog = true;
+        seen_.proposedPath = nameEdit->text().isEmpty() ? QString() : dialog.directory().filePath(nameEdit->text());
+        seen_.fileType = types->currentIndex() + 1;
+        for (int i = 0; i < types->count(); ++i)
+            seen_.fileTypes.append(types->itemText(i));
+        seen_.geometry = dialog.geometry();
+        if (name_.isEmpty()) {
+            dialog.reject();
+            return;
+        }
+        if (fileType_ > 0) {
+            types->setCurrentIndex(fileType_ - 1);
+            emit types->activated(fileType_ - 1);
+        }
+        nameEdit->setText(name_);
+        // Posted: a replace question opens inside the key press.
+        QCoreApplication::postEvent(nameEdit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+        QCoreApplication::postEvent(nameEdit, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+    }
+
+    QString name_;
+    int fileType_;
+    bool replace_;
+    QPointer<QFileDialog> lastDialog_;
+    Seen seen_;
+};
