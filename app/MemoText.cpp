@@ -6,12 +6,31 @@
 #include <QScrollBar>
 #include <QTextDocument>
 
+namespace {
+
+// toPlainText() would turn no-break spaces into spaces; the raw text keeps
+// every character and separates lines with U+2029.
+QString rawText(const MemoEdit& memo)
+{
+    return memo.document()->toRawText();
+}
+
+std::u16string_view view(const QString& text)
+{
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+} // namespace
+
 std::string MemoText::text() const
 {
-    // toPlainText() would turn no-break spaces into spaces; the raw text
-    // keeps every character and separates lines with U+2029.
-    const QString raw = memo_.document()->toRawText();
-    return pellorin::encodeEditorText({reinterpret_cast<const char16_t*>(raw.utf16()), static_cast<std::size_t>(raw.size())});
+    return pellorin::encodeEditorText(view(rawText(memo_)));
+}
+
+bool MemoText::holds(std::string_view bytes) const
+{
+    const std::optional<std::string> text = pellorin::tryEncodeEditorText(view(rawText(memo_)));
+    return text && *text == bytes;
 }
 
 bool MemoText::replaceText(std::string_view bytes)

@@ -11,6 +11,7 @@ public:
     explicit MemoText(MemoEdit& memo) : memo_(memo) {}
 
     std::string text() const override;
+    bool holds(std::string_view bytes) const override;
     bool replaceText(std::string_view bytes) override;
     void suspendRepaint() override;
     void resumeRepaint() override;

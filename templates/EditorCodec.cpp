@@ -97,11 +97,15 @@ std::u16string decodeEditorText(std::string_view bytes)
     return text;
 }
 
-std::string encodeEditorText(std::u16string_view text)
+namespace {
+
+// The bytes of `text`; `bad` is the index of the first character without a
+// code, or text.size() when all have one.
+std::string encode(std::u16string_view text, std::size_t& bad)
 {
     const Cp932Table& table = Cp932Table::instance();
     std::string bytes;
-    std::size_t bad = text.size();
+    bad = text.size();
     bytes.resize_and_overwrite(text.size() * 2, [&](char* out, std::size_t) {
         char* dst = out;
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -126,8 +130,26 @@ std::string encodeEditorText(std::u16string_view text)
         }
         return static_cast<std::size_t>(dst - out);
     });
+    return bytes;
+}
+
+} // namespace
+
+std::string encodeEditorText(std::u16string_view text)
+{
+    std::size_t bad = 0;
+    std::string bytes = encode(text, bad);
     if (bad != text.size())
         throw Failure(describeUnencodable(text, bad));
+    return bytes;
+}
+
+std::optional<std::string> tryEncodeEditorText(std::u16string_view text)
+{
+    std::size_t bad = 0;
+    std::string bytes = encode(text, bad);
+    if (bad != text.size())
+        return std::nullopt;
     return bytes;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,5 +35,7 @@ std::u16string decodeEditorText(std::string_view bytes);
 // Throws Failure naming the first character that code page 932 cannot hold,
 // with its line.
 std::string encodeEditorText(std::u16string_view text);
+// The same, or nothing where a character has no code.
+std::optional<std::string> tryEncodeEditorText(std::u16string_view text);
 
 } // namespace pellorin

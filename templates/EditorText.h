@@ -12,6 +12,9 @@ public:
     virtual ~EditorText() = default;
 
     virtual std::string text() const = 0;
+    // Whether the text is exactly `bytes`. Never fails: a text that cannot
+    // be read as bytes (a typed character without a code) holds no file.
+    virtual bool holds(std::string_view bytes) const { return text() == bytes; }
     // Takes `bytes` up to its first zero byte; false when the editor refuses.
     virtual bool replaceText(std::string_view bytes) = 0;
     virtual void suspendRepaint() = 0;

@@ -29,7 +29,7 @@ void loadTemplateFile(EditorText& editor, const std::string& path)
         const std::string text = normalizeLineBreaks(readWholeFile(file.get(), path));
         // The whole text, zero bytes included, so that a file holding one
         // is never taken for the editor's text.
-        if (text == editor.text())
+        if (editor.holds(text))
             return;
         if (!editor.replaceText(text))
             throw editorRefusal();

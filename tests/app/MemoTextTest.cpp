@@ -3,10 +3,14 @@
 #include "EditorCodec.h"
 #include "Failure.h"
 #include "MemoEdit.h"
+#include "TemplateFile.h"
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <fstream>
 
 using namespace std::string_view_literals;
 
@@ -24,6 +28,7 @@ private slots:
     void replacingShowsTheTextFromItsStart();
     void typedCharacterWithoutCodeFailsReading();
     void textPastTheCapacityIsRefused();
+    void loadReplacesATextThatCannotBeSaved();
     void suspendedEditorDoesNotPaint();
 
 private:
@@ -124,6 +129,19 @@ void MemoTextTest::textPastTheCapacityIsRefused()
     const std::string tooLarge(static_cast<std::size_t>(MemoEdit::kCapacity) + 1, 'x');
     QVERIFY(!text.replaceText(tooLarge));
     QCOMPARE(text.text(), std::string("before"));
+}
+
+void MemoTextTest::loadReplacesATextThatCannotBeSaved()
+{
+    QTemporaryDir dir;
+    const std::string file = QFile::encodeName(dir.filePath(QStringLiteral("t.asx"))).toStdString();
+    std::ofstream(file, std::ios::binary) << "plain\r\n";
+    memo->setPlainText(QStringLiteral("typed 😀"));
+    MemoText text(*memo);
+    QVERIFY(!text.holds("typed "));
+    pellorin::loadTemplateFile(text, file);
+    QCOMPARE(text.text(), std::string("plain\r\n"));
+    QVERIFY(text.holds("plain\r\n"));
 }
 
 void MemoTextTest::suspendedEditorDoesNotPaint()
