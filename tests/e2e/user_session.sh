@@ -1,0 +1,117 @@
+#!/bin/bash
+# Runs the built program in a real X server and uses it as a person would,
+# with key events only: save ASX-1 under a name typed without extension,
+# load a file with LF line breaks into the hidden page ASX-2, and check
+# what reached the disk.
+# Usage: user_session.sh PELLORIN PRINT_TEMPLATE
+set -euo pipefail
+pellorin=$1
+print_template=$2
+
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 3<> "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+step() { printf '%s %s\n' "$(date +%s.%N | cut -c1-14)" "$*"; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+key() { xdotool key --delay 60 "$@"; sleep 0.4; }
+type_text() { xdotool type --delay 15 "$1"; sleep 0.2; }
+
+# Waits until a window with this exact title shows, and gives it the focus.
+focus_window() {
+    local id=""
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1) && [ -n "$id" ] && break
+        sleep 0.1
+    done
+    [ -n "$id" ] || fail "no window titled '$1'"
+    xdotool windowfocus --sync "$id"
+    echo "$id"
+}
+
+wait_for_file() {
+    for _ in $(seq 50); do [ -s "$1" ] && return 0; sleep 0.1; done
+    fail "$1 was not written"
+}
+
+cd "$work"
+started=$(date +%s%N)
+step "start"
+"$pellorin" >"$work/app.log" 2>&1 &
+app_pid=$!
+main=$(focus_window "Pellorin v1201")
+step "window shown after $(( ($(date +%s%N) - started) / 1000000 )) ms"
+
+geometry=$(xwininfo -id "$main" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x","y}')
+[ "$geometry" = "206,148" ] || fail "window at $geometry, not 206,148"
+[ "$(xprop -id "$main" WM_ICON_NAME _NET_WM_ICON_NAME | grep -c 'Pellorin_v1201')" -ge 1 ] || fail "icon text"
+
+# Alt+F, 2: save ASX-1 under a name typed without extension.
+key alt+f
+key 2
+focus_window "名前を付けて保存" >/dev/null
+type_text "$work/banner"
+key Return
+wait_for_file "$work/banner.asx"
+"$print_template" banner >"$work/expected-banner"
+cmp "$work/banner.asx" "$work/expected-banner" || fail "saved banner differs"
+[ "$(stat -c %s "$work/banner.asx")" = 421 ] || fail "saved banner is not 421 bytes"
+step "ASX-1 saved: 421 bytes, identical"
+
+# Alt+F, 3: load a file with LF line breaks into ASX-2, which stays hidden.
+printf '<ASX version = "3.0">\n<Entry>\n</Entry>\n</ASX>\n' >"$work/lf.asx"
+focus_window "Pellorin v1201" >/dev/null
+key alt+f
+key 3
+focus_window "開く" >/dev/null
+type_text "$work/lf.asx"
+key Return
+sleep 0.5
+focus_window "Pellorin v1201" >/dev/null
+
+# The page in front is still ASX-1: Tab puts the focus in its editor, and
+# what is typed there goes into ASX-1's file.
+key Tab
+type_text "X"
+key alt+f
+key 2
+focus_window "名前を付けて保存" >/dev/null
+type_text "$work/front"
+key Return
+wait_for_file "$work/front.asx"
+{ printf 'X'; cat "$work/expected-banner"; } | cmp - "$work/front.asx" || fail "ASX-1 was not in front"
+
+# And ASX-2 holds the loaded text with CR LF breaks.
+focus_window "Pellorin v1201" >/dev/null
+key alt+f
+key 4
+focus_window "名前を付けて保存" >/dev/null
+type_text "$work/loaded"
+key Return
+wait_for_file "$work/loaded.asx"
+printf '<ASX version = "3.0">\r\n<Entry>\r\n</Entry>\r\n</ASX>\r\n' | cmp - "$work/loaded.asx" || fail "ASX-2 did not get the loaded text"
+step "LF file loaded into hidden ASX-2 with CR LF breaks; ASX-1 stayed in front"
+
+# Alt+F, Z closes at once with exit code 0, unsaved text and all.
+focus_window "Pellorin v1201" >/dev/null
+key alt+f
+key z
+code=0
+wait "$app_pid" || code=$?
+app_pid=
+[ "$code" = 0 ] || fail "exit code $code"
+step "closed with exit code 0 after $(( ($(date +%s%N) - started) / 1000000 )) ms"
+echo "1 passed, 0 failed"
