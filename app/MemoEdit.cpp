@@ -25,7 +25,7 @@ bool MemoEdit::wouldExceedCapacity(qsizetype added) const
 {
     const qsizetype held = document()->characterCount() - 1;
     const qsizetype replaced = textCursor().selectionEnd() - textCursor().selectionStart();
-    return held - replaced + added > kCapacity;
+    return held - replaced + added > capacity_;
 }
 
 void MemoEdit::keyPressEvent(QKeyEvent* event)

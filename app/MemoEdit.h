@@ -15,6 +15,8 @@ public:
 
     explicit MemoEdit(QWidget* parent = nullptr);
 
+    qsizetype capacity() const { return capacity_; }
+    void setCapacity(qsizetype characters) { capacity_ = characters; }
     bool wouldExceedCapacity(qsizetype added) const;
 
 protected:
@@ -25,4 +27,6 @@ protected:
 
 private:
     void hideSelectionWithoutFocus();
+
+    qsizetype capacity_ = kCapacity;
 };

@@ -36,7 +36,7 @@ bool MemoText::holds(std::string_view bytes) const
 bool MemoText::replaceText(std::string_view bytes)
 {
     bytes = bytes.substr(0, bytes.find('\0'));
-    if (static_cast<qsizetype>(bytes.size()) > MemoEdit::kCapacity)
+    if (static_cast<qsizetype>(bytes.size()) > memo_.capacity())
         return false;
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     text.truncate(static_cast<qsizetype>(pellorin::decodeEditorText(bytes, reinterpret_cast<char16_t*>(text.data()))));

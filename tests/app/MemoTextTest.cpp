@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QClipboard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -124,11 +125,30 @@ void MemoTextTest::typedCharacterWithoutCodeFailsReading()
 
 void MemoTextTest::textPastTheCapacityIsRefused()
 {
+    QVERIFY(MemoEdit::kCapacity >= qsizetype(128) * 1024 * 1024);
+    memo->setCapacity(10);
     MemoText text(*memo);
-    QVERIFY(text.replaceText("before"));
-    const std::string tooLarge(static_cast<std::size_t>(MemoEdit::kCapacity) + 1, 'x');
-    QVERIFY(!text.replaceText(tooLarge));
-    QCOMPARE(text.text(), std::string("before"));
+    QVERIFY(text.replaceText("0123456789"));
+    QVERIFY(!text.replaceText("0123456789A"));
+    QCOMPARE(text.text(), std::string("0123456789"));
+
+    // Typing and pasting stop at the capacity; deleting and replacing a
+    // selection by as much still work.
+    QVERIFY(text.replaceText("01234567"));
+    memo->show();
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo.get(), QStringLiteral("abc"));
+    QCOMPARE(text.text(), std::string("01234567ab"));
+    QTest::keyClick(memo.get(), Qt::Key_Return);
+    QCOMPARE(text.text(), std::string("01234567ab"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("xyz"));
+    memo->paste();
+    QCOMPARE(text.text(), std::string("01234567ab"));
+    QTest::keyClick(memo.get(), Qt::Key_Backspace);
+    QTest::keyClick(memo.get(), Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClicks(memo.get(), QStringLiteral("Z"));
+    QCOMPARE(text.text(), std::string("01234567Z"));
 }
 
 void MemoTextTest::loadReplacesATextThatCannotBeSaved()

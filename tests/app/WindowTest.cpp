@@ -24,6 +24,7 @@ private slots:
     void editorsFitInsideTheirPages();
     void editorsHoldTheTemplates();
     void cannotBeResizedOrMaximized();
+    void carriesTheBlueIconAndItsVersion();
 
 private:
     std::unique_ptr<TForm1> form;
@@ -161,6 +162,18 @@ void WindowTest::cannotBeResizedOrMaximized()
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));
+}
+
+void WindowTest::carriesTheBlueIconAndItsVersion()
+{
+    const QImage icon = form->windowIcon().pixmap(QSize(32, 32)).toImage();
+    QCOMPARE(icon.size(), QSize(32, 32));
+    QCOMPARE(icon.pixelColor(0, 0), QColor(0, 0, 220));
+    QCOMPARE(icon.pixelColor(31, 31), QColor(0, 0, 220));
+    QVERIFY(!icon.hasAlphaChannel() || icon.pixelColor(16, 16).alpha() == 255);
+    QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.2.0.1"));
+    // The title bar's caption is the layout's, with nothing appended.
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
 }
 
 QTEST_MAIN(WindowTest)
