@@ -1,5 +1,7 @@
 #include "FilePaths.h"
 
+#include "ShiftJis.h"
+
 #include <cstdlib>
 #include <memory>
 #include <unistd.h>
@@ -93,6 +95,11 @@ std::string displayPath(std::string_view path)
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(path.size());
+    const auto mark = [&](unsigned char b) {
+        out += "\\x";
+        out += kHex[b >> 4];
+        out += kHex[b & 0xF];
+    };
     while (!path.empty()) {
         const std::size_t length = utf8SequenceLength(path);
         if (length > 0) {
@@ -101,10 +108,14 @@ std::string displayPath(std::string_view path)
             continue;
         }
         const auto b = static_cast<unsigned char>(path.front());
-        out += "\\x";
-        out += kHex[b >> 4];
-        out += kHex[b & 0xF];
+        mark(b);
         path.remove_prefix(1);
+        // A Shift-JIS character whose second byte is a backslash (表, ソ):
+        // shown bare, that backslash would read as the start of a marker.
+        if (isLeadByte(b) && path.starts_with('\\')) {
+            mark('\\');
+            path.remove_prefix(1);
+        }
     }
     return out;
 }

@@ -36,6 +36,8 @@ TEST(FilePaths, BytesThatAreNoUtf8ShowAsHex)
         {"/tmp/テンプレート.asx"sv, "/tmp/テンプレート.asx"sv},
         {"/tmp/\xF0\x9F\x98\x80.asx"sv, "/tmp/\xF0\x9F\x98\x80.asx"sv}, // four bytes, valid
         {"/tmp/\x83\x65.asx"sv, "/tmp/\\x83e.asx"sv},                   // Shift-JIS name
+        {"/tmp/\x83\x5C\x95\x5C"sv, "/tmp/\\x83\\x5C\\x95\\x5C"sv},         // ソ表: no bare backslash
+        {"/tmp/a\\b"sv, "/tmp/a\\b"sv},                                  // a backslash of its own stays
         {"\xC0\x80"sv, "\\xC0\\x80"sv},                                 // overlong
         {"\xED\xA0\x80"sv, "\\xED\\xA0\\x80"sv},                        // surrogate
         {"\xF4\x90\x80\x80"sv, "\\xF4\\x90\\x80\\x80"sv},               // past U+10FFFF

@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 #include "FailureText.h"
 #include "MemoryEditor.h"
+#include "Sanitizers.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,8 @@ TEST(LoadFailure, EditorThatRefusesTheText)
 
 TEST(LoadFailure, FileTooLargeForMemory)
 {
+    if (kAddressSanitizer)
+        GTEST_SKIP() << kNoMemoryLimitUnderAsan;
     ScratchFolder folder;
     const std::string path = folder / "large.asx";
     writeFile(path, "");

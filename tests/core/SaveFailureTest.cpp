@@ -4,6 +4,7 @@
 #include "ChildProcess.h"
 #include "FailureText.h"
 #include "MemoryEditor.h"
+#include "Sanitizers.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +203,8 @@ TEST(SaveFailure, RenameRefusedOverAMountedFile)
 
 TEST(SaveFailure, TextTooLargeForMemory)
 {
+    if (kAddressSanitizer)
+        GTEST_SKIP() << kNoMemoryLimitUnderAsan;
     ScratchFolder folder;
     const std::string path = folder / "earlier.asx";
     writeFile(path, kEarlier);

@@ -39,6 +39,9 @@ focus_window() {
     done
     [ -n "$id" ] || fail "no window titled '$1'"
     xdotool windowfocus --sync "$id"
+    # A new dialog gives its name field the focus only once it is set up;
+    # keys typed before then are lost.
+    sleep 0.5
     echo "$id"
 }
 

@@ -1,0 +1,200 @@
+#include "TemplateFile.h"
+
+#include "ChildProcess.h"
+#include "FailureText.h"
+#include "MemoryEditor.h"
+#include "ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <optional>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/fanotify.h>
+#include <thread>
+#include <unistd.h>
+
+using pellorin::loadTemplateFile;
+
+// Files that another program changes after the user has picked them in the
+// open dialog: before the load opens them, or while it reads them.
+
+namespace {
+
+constexpr std::string_view kEditorText = "<ASX version = \"3.0\">\r\n";
+constexpr std::string_view kFile = "<ASX>\n<Entry>\n<title>a</title>\n</Entry>\n</ASX>\n";
+constexpr std::string_view kFileLoaded = "<ASX>\r\n<Entry>\r\n<title>a</title>\r\n</Entry>\r\n</ASX>\r\n";
+
+// Runs `change` on a file at the moment the first read of it begins, as a
+// program that writes it then would: fanotify holds each read until it is
+// allowed. Throws SystemRefused where fanotify is not to be had.
+class ChangeOnFirstRead {
+public:
+    ChangeOnFirstRead(const std::string& path, std::function<void(int fd)> change) : change_(std::move(change))
+    {
+        group_ = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDWR | O_CLOEXEC);
+        if (group_ < 0)
+            throw SystemRefused{std::string("fanotify_init refused: ") + std::strerror(errno)};
+        if (fanotify_mark(group_, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD, path.c_str()) != 0) {
+            const int error = errno;
+            close(group_);
+            throw SystemRefused{std::string("fanotify_mark(FAN_ACCESS_PERM) refused: ") + std::strerror(error)};
+        }
+        stop_ = eventfd(0, EFD_CLOEXEC);
+        listener_ = std::thread([this] { listen(); });
+    }
+
+    ~ChangeOnFirstRead()
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = write(stop_, &one, sizeof one);
+        listener_.join();
+        close(stop_);
+        close(group_);
+    }
+
+    ChangeOnFirstRead(const ChangeOnFirstRead&) = delete;
+    ChangeOnFirstRead& operator=(const ChangeOnFirstRead&) = delete;
+
+    bool changed() const { return changed_; }
+
+private:
+    void listen()
+    {
+        alignas(fanotify_event_metadata) char buffer[4096];
+        for (;;) {
+            pollfd fds[2] = {{group_, POLLIN, 0}, {stop_, POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0 && errno != EINTR)
+                return;
+            if (fds[1].revents & POLLIN)
+                return;
+            const ssize_t length = read(group_, buffer, sizeof buffer);
+            if (length <= 0)
+                continue;
+            auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+            for (ssize_t left = length; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+                if (event->fd < 0)
+                    continue;
+                if ((event->mask & FAN_ACCESS_PERM) && !changed_) {
+                    change_(event->fd);
+                    changed_ = true;
+                }
+                const fanotify_response allow{event->fd, FAN_ALLOW};
+                [[maybe_unused]] const auto answered = write(group_, &allow, sizeof allow);
+                close(event->fd);
+            }
+        }
+    }
+
+    std::function<void(int fd)> change_;
+    int group_ = -1;
+    int stop_ = -1;
+    std::atomic<bool> changed_ = false;
+    std::thread listener_;
+};
+
+} // namespace
+
+TEST(FileChanges, ChangedBetweenTheDialogAndTheLoad)
+{
+    const struct {
+        const char* what;
+        std::function<void(const ScratchFolder&, const std::string& path)> change;
+        std::string_view systemText; // of the open failure; empty: the load succeeds
+        std::string_view editorAfter;
+    } cases[] = {
+        {"removed", [](const ScratchFolder&, const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); },
+         system_text::kNoSuchFile, kEditorText},
+        {"its folder removed",
+         [](const ScratchFolder& folder, const std::string& path) {
+             ASSERT_EQ(unlink(path.c_str()), 0);
+             ASSERT_EQ(rmdir((folder / "sub").c_str()), 0);
+         },
+         system_text::kNoSuchFile, kEditorText},
+        {"a folder put in its place",
+         [](const ScratchFolder&, const std::string& path) {
+             ASSERT_EQ(unlink(path.c_str()), 0);
+             makeFolder(path);
+         },
+         system_text::kIsFolder, kEditorText},
+        {"emptied", [](const ScratchFolder&, const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 0), 0); },
+         "", ""},
+        {"cut after its second line",
+         [](const ScratchFolder&, const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 14), 0); },
+         "", "<ASX>\r\n<Entry>\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        makeFolder(folder / "sub");
+        const std::string path = folder / "sub/picked.asx";
+        writeFile(path, kFile);
+        c.change(folder, path);
+        MemoryEditor editor{std::string(kEditorText)};
+        const int openBefore = openDescriptorCount();
+
+        const std::string message = failureText([&] { loadTemplateFile(editor, path); });
+
+        EXPECT_EQ(message, c.systemText.empty() ? "(no failure)" : openMessage(path, c.systemText));
+        EXPECT_EQ(editor.shown(), c.editorAfter);
+        EXPECT_EQ(editor.suspends, editor.resumes);
+        EXPECT_EQ(openDescriptorCount(), openBefore);
+    }
+}
+
+TEST(FileChanges, ChangedWhileTheLoadReadsIt)
+{
+    const std::string shrankMessage = "読み込み中にファイルが短くなりました";
+    const struct {
+        const char* what;
+        std::function<void(int fd, const std::string& path)> change;
+        bool fails; // with the message that the file became shorter
+        std::string_view editorAfter;
+        std::optional<std::string_view> fileAfter; // none: no file left
+    } cases[] = {
+        {"cut short", [](int fd, const std::string&) { ASSERT_EQ(ftruncate(fd, 13), 0); }, true, kEditorText,
+         kFile.substr(0, 13)},
+        {"emptied", [](int fd, const std::string&) { ASSERT_EQ(ftruncate(fd, 0), 0); }, true, kEditorText, ""},
+        // The open file stays readable to its end.
+        {"removed", [](int, const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); }, false, kFileLoaded,
+         std::nullopt},
+        // The load takes the size the file had when it was opened.
+        {"grown",
+         [](int fd, const std::string&) {
+             ASSERT_EQ(pwrite(fd, "more\n", 5, static_cast<off_t>(kFile.size())), 5);
+         },
+         false, kFileLoaded, "<ASX>\n<Entry>\n<title>a</title>\n</Entry>\n</ASX>\nmore\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        const std::string path = folder / "picked.asx";
+        writeFile(path, kFile);
+        MemoryEditor editor{std::string(kEditorText)};
+        const int openBefore = openDescriptorCount();
+        std::string message;
+        try {
+            const ChangeOnFirstRead hook(path, [&](int fd) { c.change(fd, path); });
+            message = failureText([&] { loadTemplateFile(editor, path); });
+            ASSERT_TRUE(hook.changed()) << "the load read nothing";
+        } catch (const SystemRefused& refused) {
+            GTEST_SKIP() << refused.reason;
+        }
+
+        EXPECT_EQ(message, c.fails ? "ファイル \"" + path + "\". " + shrankMessage : "(no failure)");
+        EXPECT_EQ(editor.shown(), c.editorAfter);
+        EXPECT_EQ(editor.replaceCalls, c.fails ? 0 : 1);
+        EXPECT_EQ(editor.suspends, 1);
+        EXPECT_EQ(editor.resumes, 1);
+        EXPECT_EQ(openDescriptorCount(), openBefore);
+        if (c.fileAfter)
+            EXPECT_EQ(readFile(path), *c.fileAfter);
+        else
+            EXPECT_EQ(folder.entries(), std::vector<std::string>{});
+    }
+}

@@ -1,0 +1,119 @@
+#include "TemplateFile.h"
+
+#include "BuiltInTemplates.h"
+#include "ChildProcess.h"
+#include "FailureText.h"
+#include "MemoryEditor.h"
+#include "ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using pellorin::loadTemplateFile;
+using pellorin::saveTemplateFile;
+
+// Names written in Shift-JIS, as older Japanese systems and archives give
+// them: the core takes them byte for byte, and a message marks each byte that
+// is no UTF-8 as \xHH, so that the user still sees which file it was.
+
+namespace {
+
+const std::string kSjisFolder = "\x83\x65\x83\x58\x83\x67";  // テスト
+const std::string kSjisName = "\x90\x56\x8B\x4B.asx";        // 新規.asx
+constexpr std::string_view kEarlier = "<ASX version = \"3.0\">\r\n";
+
+// Every entry of the folder and its subfolders with the bytes of each file,
+// to show that a failed operation changed nothing.
+std::map<std::string, std::string> snapshot(const ScratchFolder& folder, const std::string& sub = "")
+{
+    std::map<std::string, std::string> files;
+    for (const std::string& name : folder.entries(sub)) {
+        const std::string relative = sub.empty() ? name : sub + "/" + name;
+        if (S_ISDIR(statOf(folder / relative).st_mode)) {
+            files[relative + "/"] = "";
+            files.merge(snapshot(folder, relative));
+        } else {
+            files[relative] = readFile(folder / relative);
+        }
+    }
+    return files;
+}
+
+} // namespace
+
+TEST(NonUtf8Name, SavedAndLoadedUnderExactlyTheBytesGiven)
+{
+    ScratchFolder folder;
+    makeFolder(folder / kSjisFolder);
+    const std::string path = folder / (kSjisFolder + "/" + kSjisName);
+    const std::string texts[] = {std::string(pellorin::bannerTemplate()), std::string(pellorin::noBannerTemplate())};
+    // The first save creates the file, the second replaces it.
+    for (const std::string& text : texts) {
+        MemoryEditor editor(text);
+        saveTemplateFile(editor, path);
+        EXPECT_EQ(folder.entries(kSjisFolder), std::vector<std::string>{kSjisName});
+        EXPECT_EQ(readFile(path), text);
+
+        MemoryEditor loaded("x");
+        loadTemplateFile(loaded, path);
+        EXPECT_EQ(loaded.shown(), text);
+    }
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{kSjisFolder});
+}
+
+// As nobody, so that the permission cases are real for root's test run.
+TEST(NonUtf8Name, FailuresShowTheNameWithItsOtherBytesMarked)
+{
+    enum class Operation { Save, Load };
+    const struct {
+        const char* what;
+        Operation operation;
+        std::string name; // under the scratch folder
+        std::string shown;
+        std::string_view systemText;
+    } cases[] = {
+        {"save into a folder that is not there", Operation::Save, "missing-" + kSjisFolder + "/" + kSjisName,
+         "missing-\\x83e\\x83X\\x83g/\\x90V\\x8BK.asx", system_text::kNoSuchFile},
+        {"save over a read-only file", Operation::Save, kSjisFolder + "/read-only-" + kSjisName,
+         "\\x83e\\x83X\\x83g/read-only-\\x90V\\x8BK.asx", system_text::kPermissionDenied},
+        {"save as a name that is a folder", Operation::Save, kSjisFolder,
+         "\\x83e\\x83X\\x83g", system_text::kIsFolder},
+        {"load a file that is not there", Operation::Load, kSjisFolder + "/" + kSjisName,
+         "\\x83e\\x83X\\x83g/\\x90V\\x8BK.asx", system_text::kNoSuchFile},
+        {"load a file the user may not read", Operation::Load, kSjisFolder + "/private-" + kSjisName,
+         "\\x83e\\x83X\\x83g/private-\\x90V\\x8BK.asx", system_text::kPermissionDenied},
+        // UTF-8 shows as it is, next to the Shift-JIS that does not.
+        {"load beside a UTF-8 folder", Operation::Load, "テンプレート/" + kSjisName,
+         "テンプレート/\\x90V\\x8BK.asx", system_text::kNoSuchFile},
+    };
+    ScratchFolder folder;
+    makeFolder(folder / kSjisFolder);
+    makeFolder(folder / "テンプレート");
+    writeFile(folder / (kSjisFolder + "/read-only-" + kSjisName), kEarlier, 0444);
+    writeFile(folder / (kSjisFolder + "/private-" + kSjisName), kEarlier, 0600);
+    const auto before = snapshot(folder);
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool save = c.operation == Operation::Save;
+        const std::string path = folder / c.name;
+        const ChildReport report = runInChild([&] {
+            becomeNobody();
+            MemoryEditor editor{std::string(kEarlier) + "new line\r\n"};
+            const std::string message = failureText([&] {
+                if (save)
+                    saveTemplateFile(editor, path);
+                else
+                    loadTemplateFile(editor, path);
+            });
+            const bool untouched = editor.shown() == std::string(kEarlier) + "new line\r\n"
+                                   && editor.replaceCalls == 0 && editor.suspends == editor.resumes;
+            return message + (untouched ? "" : " (editor touched)");
+        });
+
+        const std::string shown = folder.path() + "/" + c.shown;
+        EXPECT_EQ(report.text, save ? createMessage(shown, c.systemText) : openMessage(shown, c.systemText));
+        EXPECT_EQ(snapshot(folder), before);
+    }
+}

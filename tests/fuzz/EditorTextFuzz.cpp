@@ -1,0 +1,33 @@
+// The crossing between a file's bytes and the editor widget's text, on any
+// bytes an editor can hold (none is zero): the widget gets at most one unit
+// per byte, a line break only where a CR LF pair stood, and handing its text
+// back gives the very same bytes.
+
+#include "EditorCodec.h"
+#include "FuzzCheck.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::string_view in(reinterpret_cast<const char*>(data), size);
+    // The editor keeps a loaded text up to its first zero byte.
+    in = in.substr(0, in.find('\0'));
+
+    // Exactly the room the widget's side gives, so that AddressSanitizer
+    // sees a unit written past it.
+    const auto room = std::make_unique<char16_t[]>(in.size());
+    const std::size_t length = pellorin::decodeEditorText(in, room.get());
+    check(length <= in.size(), "at most one unit per byte", in);
+    const std::u16string_view shown(room.get(), length);
+    check(shown == pellorin::decodeEditorText(in), "both forms of decoding agree", in);
+    check(shown.find_first_of(std::u16string_view(u"\r\0\u2029", 3)) == std::u16string_view::npos,
+          "no CR, zero or block break in the widget's text", in);
+
+    check(pellorin::encodeEditorText(shown) == in, "bytes -> editor -> bytes is the identity", in);
+    return 0;
+}
