@@ -1,0 +1,123 @@
+#!/bin/bash
+# The typing session of installed_japanese_input.sh, inside its own D-Bus
+# session: fcitx5 with Mozc, the program, and keys as a person presses them.
+# Environment: PELLORIN (the program), WORK (where files are saved), DISPLAY.
+set -euo pipefail
+fail() {
+    echo "FAIL: $*" >&2
+    echo "windows shown:" >&2
+    local w
+    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do xdotool getwindowname "$w" >&2 || true; done
+    echo "(a window titled Pellorin_v1201 is an error box)" >&2
+    exit 1
+}
+cd "$WORK"
+
+fcitx5 --disable=wayland,waylandim >"$WORK/fcitx5.log" 2>&1 &
+fcitx_pid=$!
+app_pid=
+trap '[ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null; [ -n "$fcitx_pid" ] && kill "$fcitx_pid" 2>/dev/null' EXIT
+for _ in $(seq 100); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+        string:org.fcitx.Fcitx5 2>/dev/null | grep -q true && break
+    sleep 0.1
+done
+
+QT_IM_MODULE=fcitx XMODIFIERS=@im=fcitx "$PELLORIN" >"$WORK/app.log" 2>&1 &
+app_pid=$!
+
+window() {
+    local id="" _
+    for _ in $(seq 150); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1) && [ -n "$id" ] && break
+        sleep 0.1
+    done
+    [ -n "$id" ] || fail "no window titled '$1'"
+    xdotool windowfocus --sync "$id"
+    # A new dialog gives its name field the focus only once it is set up;
+    # keys typed before then are lost.
+    sleep 0.5
+    echo "$id"
+}
+key() { xdotool key --delay 60 "$@"; sleep 0.3; }
+
+# Switches Mozc on for the editor with the focus; fcitx5 answers 2 when on.
+input_method_on() {
+    local _
+    for _ in $(seq 50); do
+        fcitx5-remote -o 2>/dev/null || true
+        [ "$(fcitx5-remote 2>/dev/null)" = 2 ] && [ "$(fcitx5-remote -n 2>/dev/null)" = mozc ] && return 0
+        sleep 0.2
+    done
+    fail "fcitx5 did not switch Mozc on ($(fcitx5-remote 2>&1) $(fcitx5-remote -n 2>&1)): $(tail -5 "$WORK/fcitx5.log")"
+}
+# Switches it off for the window with the focus, and waits until it is.
+input_method_off() {
+    local _
+    sleep 0.3
+    for _ in $(seq 50); do
+        fcitx5-remote -c 2>/dev/null || true
+        [ "$(fcitx5-remote 2>/dev/null)" = 1 ] && { sleep 0.3; [ "$(fcitx5-remote 2>/dev/null)" = 1 ] && return 0; }
+        sleep 0.2
+    done
+    fail "fcitx5 did not switch the input method off ($(fcitx5-remote 2>&1))"
+}
+
+save_as() {
+    local id=$1 item=$2 name=$3 _
+    xdotool windowfocus --sync "$id"
+    key alt+f
+    key "$item"
+    window "名前を付けて保存" >/dev/null
+    xdotool type --delay 15 "$WORK/$name"
+    key Return
+    for _ in $(seq 100); do [ -s "$WORK/$name.asx" ] && return 0; sleep 0.1; done
+    fail "$name.asx was not written"
+}
+
+main=$(window "Pellorin v1201")
+
+# ASX-1 is in front; Tab puts the focus at the start of its editor. Mozc
+# turns "taitorumei" into "タイトル名" on Space; Return commits it.
+key Tab
+input_method_on
+xdotool type --delay 80 taitorumei
+sleep 0.3
+key space
+key Return
+input_method_off
+
+# ASX-2: Ctrl+Tab brings the page, a click below the text puts the caret
+# at its end. Mozc's hiragana, with "~" as the wave dash, committed as is.
+key ctrl+Tab
+xdotool mousemove --window "$main" 500 300 click 1
+sleep 0.3
+input_method_on
+xdotool type --delay 80 'douga~'
+sleep 0.3
+key Return
+input_method_off
+
+# The typing is done; fcitx5 ends, so that the file names below reach the
+# dialogs as plain keys, whatever state it would give their windows.
+kill "$fcitx_pid"
+wait "$fcitx_pid" 2>/dev/null || true
+fcitx_pid=
+for _ in $(seq 50); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+        string:org.fcitx.Fcitx5 2>/dev/null | grep -q false && break
+    sleep 0.1
+done
+sleep 0.5
+
+save_as "$main" 2 typed1
+save_as "$main" 4 typed2
+
+# Alt+F, Z: closes at once with exit code 0.
+xdotool windowfocus --sync "$main"
+key alt+f
+key z
+code=0
+wait "$app_pid" || code=$?
+app_pid=
+[ "$code" = 0 ] || fail "exit code $code: $(cat "$WORK/app.log")"
