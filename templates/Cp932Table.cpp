@@ -53,6 +53,19 @@ char16_t decodeOne(Converter& toUtf16, const char* bytes, std::size_t len)
     return static_cast<char16_t>(static_cast<unsigned char>(out[0]) | (static_cast<unsigned char>(out[1]) << 8));
 }
 
+// The byte or lead-trail pair iconv encodes `c` as, or `none`.
+std::uint16_t codeOf(Converter& fromUtf16, std::uint32_t c, std::uint16_t none)
+{
+    const char in[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    char out[8];
+    const std::size_t len = fromUtf16.convert(in, 2, out, sizeof out);
+    if (len == 1)
+        return static_cast<unsigned char>(out[0]);
+    if (len == 2)
+        return static_cast<std::uint16_t>((static_cast<unsigned char>(out[0]) << 8) | static_cast<unsigned char>(out[1]));
+    return none;
+}
+
 } // namespace
 
 const Cp932Table& Cp932Table::instance()
@@ -61,22 +74,19 @@ const Cp932Table& Cp932Table::instance()
     return table;
 }
 
-Cp932Table::Cp932Table() : pairs_(60 * 256, 0), encode_(0x10000, kNoCode)
+Cp932Table::Cp932Table() : pairs_(60 * 256, 0), encode_(0x10000, kNotLookedUp)
 {
     Converter toUtf16("UTF-16LE", "CP932");
     Converter fromUtf16("CP932", "UTF-16LE");
 
-    for (std::uint32_t c = 1; c < 0x10000; ++c) {
-        if (c >= 0xD800 && c < 0xE000)
-            continue;
-        const char in[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
-        char out[8];
-        const std::size_t len = fromUtf16.convert(in, 2, out, sizeof out);
-        if (len == 1)
-            encode_[c] = static_cast<unsigned char>(out[0]);
-        else if (len == 2)
-            encode_[c] = static_cast<std::uint16_t>((static_cast<unsigned char>(out[0]) << 8) | static_cast<unsigned char>(out[1]));
-    }
+    encode_[0] = kNoCode;
+    for (std::uint32_t c = 0xD800; c < 0xE000; ++c)
+        encode_[c] = kNoCode;
+    auto encodeNow = [&](char16_t c) {
+        if (encode_[c] == kNotLookedUp)
+            encode_[c] = codeOf(fromUtf16, c, kNoCode);
+        return encode_[c];
+    };
 
     auto checkOutsideStandIns = [](char16_t c) {
         if (c >= kSharedCodeBase && c < kByteEscapeBase + 0x100)
@@ -89,7 +99,7 @@ Cp932Table::Cp932Table() : pairs_(60 * 256, 0), encode_(0x10000, kNoCode)
         const char in = static_cast<char>(b);
         const char16_t c = decodeOne(toUtf16, &in, 1);
         checkOutsideStandIns(c);
-        if (c != 0 && encode_[c] == b)
+        if (c != 0 && encodeNow(c) == b)
             single_[b] = c;
     }
 
@@ -105,7 +115,7 @@ Cp932Table::Cp932Table() : pairs_(60 * 256, 0), encode_(0x10000, kNoCode)
             checkOutsideStandIns(c);
             const auto code = static_cast<std::uint16_t>((lead << 8) | trail);
             char16_t shown = c;
-            if (encode_[c] != code) {
+            if (encodeNow(c) != code) {
                 if (nextStandIn == kSharedCodeEnd)
                     throw std::runtime_error("too many CP932 codes share a character");
                 shown = nextStandIn++;
@@ -119,7 +129,17 @@ Cp932Table::Cp932Table() : pairs_(60 * 256, 0), encode_(0x10000, kNoCode)
     // Raw bytes; a zero byte never belongs to editor text.
     for (int b = 1; b < 0x100; ++b)
         encode_[kByteEscapeBase + b] = static_cast<std::uint16_t>(b);
-    encode_[0] = kNoCode;
+}
+
+const std::uint16_t* Cp932Table::encodeTable() const
+{
+    std::call_once(encodeComplete_, [this] {
+        Converter fromUtf16("CP932", "UTF-16LE");
+        for (std::uint32_t c = 1; c < 0x10000; ++c)
+            if (encode_[c] == kNotLookedUp)
+                encode_[c] = codeOf(fromUtf16, c, kNoCode);
+    });
+    return encode_.data();
 }
 
 } // namespace pellorin

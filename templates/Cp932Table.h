@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace pellorin {
@@ -21,7 +22,15 @@ public:
         return pairs_[static_cast<std::size_t>(leadIndex(lead)) * 256 + trail];
     }
     // A byte (< 0x100) or a lead-trail pair; kNoCode where there is none.
-    std::uint16_t encode(char16_t c) const { return encode_[c]; }
+    std::uint16_t encode(char16_t c) const { return encodeTable()[c]; }
+
+    // The tables themselves, for loops over every character of a text:
+    // decodePair(lead, t) is pairRow(lead)[t], encode(c) is encodeTable()[c].
+    const char16_t* pairRow(unsigned char lead) const
+    {
+        return pairs_.data() + static_cast<std::size_t>(leadIndex(lead)) * 256;
+    }
+    const std::uint16_t* encodeTable() const;
 
     // (private-use character, the character it is drawn as) for every code
     // that shares its character with an earlier code.
@@ -33,12 +42,19 @@ public:
     const std::vector<SharedCode>& sharedCodes() const { return shared_; }
 
 private:
+    // An encode_ entry not asked of iconv yet (no code has this value).
+    static constexpr std::uint16_t kNotLookedUp = 0xFFFE;
+
     Cp932Table();
     static int leadIndex(unsigned char lead) { return lead < 0xE0 ? lead - 0x81 : lead - 0xE0 + 31; }
 
     std::array<char16_t, 256> single_{};
     std::vector<char16_t> pairs_;
-    std::vector<std::uint16_t> encode_;
+    // Building the decoding asks iconv only for the characters that codes
+    // decode to, a tenth of all; the rest is asked on the first encoding,
+    // which spares the program's start-up some 60 000 iconv calls.
+    mutable std::vector<std::uint16_t> encode_;
+    mutable std::once_flag encodeComplete_;
     std::vector<SharedCode> shared_;
 };
 

@@ -1,33 +1,38 @@
 #include "LineBreaks.h"
 
+#include "HugePages.h"
 #include "ShiftJis.h"
 
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pellorin {
 
 namespace {
 
-// Index of the first CR or LF at or after `from`, or `n`. Eight bytes a step:
-// most of a file is not line breaks.
-std::size_t findBreak(const unsigned char* p, std::size_t from, std::size_t n)
+// Bit k set where p[k] is CR or LF, for the 64 bytes at p. Most of a text
+// is not line breaks, so whole blocks are passed over at once.
+std::uint64_t breaksIn64(const unsigned char* p)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    std::size_t i = from;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        const std::uint64_t lf = w ^ (ones * '\n');
-        const std::uint64_t cr = w ^ (ones * '\r');
-        if ((((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs)
-            break;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    std::uint64_t mask = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        mask |= std::uint64_t{m} << (16 * k);
     }
-    for (; i < n; ++i)
-        if (p[i] == '\n' || p[i] == '\r')
-            return i;
-    return n;
+    return mask;
+#else
+    std::uint64_t mask = 0;
+    for (int k = 0; k < 64; ++k)
+        mask |= std::uint64_t{p[k] == '\r' || p[k] == '\n'} << k;
+    return mask;
+#endif
 }
 
 // Whether the byte at `at` is the second byte of a two-byte character, given
@@ -42,35 +47,81 @@ bool isTrailByte(const unsigned char* p, std::size_t boundary, std::size_t at)
     return (at - runStart) % 2 == 1;
 }
 
+// Calls `lone(at)`, in order, for each CR or LF of p[0, n) that is a line
+// break of its own and so becomes CR LF. CR LF pairs and the second bytes
+// of two-byte characters stay as they are.
+template <typename Lone>
+void forEachLoneBreak(const unsigned char* p, std::size_t n, Lone&& lone)
+{
+    std::size_t boundary = 0; // a character starts here
+    std::size_t decided = 0;  // bytes before this are taken care of
+    const auto visit = [&](std::size_t at) {
+        if (at < decided)
+            return; // the LF of a CR LF pair
+        if (at > boundary && isLeadByte(p[at - 1]) && isTrailByte(p, boundary, at)) {
+            boundary = decided = at + 1;
+            return;
+        }
+        if (p[at] == '\r' && at + 1 < n && p[at + 1] == '\n') {
+            boundary = decided = at + 2;
+            return;
+        }
+        lone(at);
+        boundary = decided = at + 1;
+    };
+    std::size_t i = 0;
+    for (; i + 64 <= n; i += 64)
+        for (std::uint64_t m = breaksIn64(p + i); m != 0; m &= m - 1)
+            visit(i + static_cast<std::size_t>(__builtin_ctzll(m)));
+    for (; i < n; ++i)
+        if (p[i] == '\r' || p[i] == '\n')
+            visit(i);
+}
+
+std::size_t countLoneBreaks(const unsigned char* p, std::size_t n)
+{
+    std::size_t count = 0;
+    forEachLoneBreak(p, n, [&](std::size_t) { ++count; });
+    return count;
+}
+
+// The normalised text of p[0, n), which holds `lone` lone breaks, into a new
+// string of exactly its size.
+std::string normalized(const unsigned char* p, std::size_t n, std::size_t lone)
+{
+    std::string out;
+    out.resize_and_overwrite(n + lone, [&](char* dst, std::size_t) {
+        adviseHugePages(dst, n + lone);
+        char* d = dst;
+        std::size_t copied = 0;
+        forEachLoneBreak(p, n, [&](std::size_t at) {
+            std::memcpy(d, p + copied, at - copied);
+            d += at - copied;
+            *d++ = '\r';
+            *d++ = '\n';
+            copied = at + 1;
+        });
+        std::memcpy(d, p + copied, n - copied);
+        return n + lone;
+    });
+    return out;
+}
+
 } // namespace
 
 std::string normalizeLineBreaks(std::string_view bytes)
 {
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
-    std::string out;
-    // A lone break grows by one byte, so the text at most doubles.
-    out.resize_and_overwrite(n * 2, [&](char* dst, std::size_t) {
-        char* const start = dst;
-        std::size_t i = 0;
-        while (i < n) {
-            const std::size_t at = findBreak(in, i, n);
-            std::memcpy(dst, in + i, at - i);
-            dst += at - i;
-            if (at == n)
-                break;
-            if (isTrailByte(in, i, at)) {
-                *dst++ = static_cast<char>(in[at]);
-                i = at + 1;
-                continue;
-            }
-            *dst++ = '\r';
-            *dst++ = '\n';
-            i = at + ((in[at] == '\r' && at + 1 < n && in[at + 1] == '\n') ? 2 : 1);
-        }
-        return static_cast<std::size_t>(dst - start);
-    });
-    return out;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    return normalized(p, bytes.size(), countLoneBreaks(p, bytes.size()));
+}
+
+void normalizeLineBreaksInPlace(std::string& bytes)
+{
+    // A text already in CR LF is left where it is: no copy at all.
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t lone = countLoneBreaks(p, bytes.size());
+    if (lone != 0)
+        bytes = normalized(p, bytes.size(), lone);
 }
 
 } // namespace pellorin

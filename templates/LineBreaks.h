@@ -10,4 +10,8 @@ namespace pellorin {
 // character ending in CR or LF is not a line break. Zero bytes are copied.
 std::string normalizeLineBreaks(std::string_view bytes);
 
+// The same rule applied to `bytes` itself, which is only replaced when a
+// line break changes: a text already in CR LF costs one reading pass.
+void normalizeLineBreaksInPlace(std::string& bytes);
+
 } // namespace pellorin

@@ -1,6 +1,7 @@
 #include "ReadFile.h"
 
 #include "FileFailures.h"
+#include "HugePages.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -48,6 +49,7 @@ std::string readWholeFile(int fd, const std::string& path)
     // capacity, which may be more than was asked for.
     bytes.resize_and_overwrite(size, [&](char* p, std::size_t) {
         const std::size_t n = size;
+        adviseHugePages(p, n);
         std::size_t got = 0;
         while (got < n) {
             const ssize_t count = ::read(fd, p + got, n - got);

@@ -26,7 +26,8 @@ void loadTemplateFile(EditorText& editor, const std::string& path)
         const FileDescriptor file = openForLoad(path);
         // Declared after the file: repainting resumes before it closes.
         const RepaintSuspended repaint(editor);
-        const std::string text = normalizeLineBreaks(readWholeFile(file.get(), path));
+        std::string text = readWholeFile(file.get(), path);
+        normalizeLineBreaksInPlace(text);
         // The whole text, zero bytes included, so that a file holding one
         // is never taken for the editor's text.
         if (editor.holds(text))
