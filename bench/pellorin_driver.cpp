@@ -1,0 +1,51 @@
+// Pellorin's own start-up and main window, with the benchmark's modes: the
+// window comes from the program's start-up sequence with a main-window
+// factory that also sets up the measurement; files go through the real
+// load and save of Memo1.
+//
+//   pellorin_driver MODE ...   (modes: BenchHarness.h)
+
+#include "BenchHarness.h"
+
+#include "MemoText.h"
+#include "Startup.h"
+#include "TemplateFile.h"
+#include "Unit1.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QStringList gArgs;
+bench::Subject gSubject;
+
+std::unique_ptr<QWidget> benchForm1()
+{
+    std::unique_ptr<QWidget> form = createForm1();
+    MemoEdit* memo = Form1->Memo1;
+    gSubject = {form.get(), memo,
+                [memo](const QString& path) {
+                    MemoText text(*memo);
+                    pellorin::loadTemplateFile(text, QFile::encodeName(path).toStdString());
+                },
+                [memo](const QString& path) {
+                    pellorin::saveTemplateFile(MemoText(*memo), QFile::encodeName(path).toStdString());
+                }};
+    if (!bench::armMode(gArgs, gSubject))
+        std::exit(2);
+    return form;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bench::markStart();
+    for (int i = 1; i < argc; ++i)
+        gArgs << QString::fromLocal8Bit(argv[i]);
+    return runPellorin(benchForm1);
+}

@@ -1,0 +1,310 @@
+#!/bin/bash
+# Pellorin beside the least Qt program with its widgets (the floor), as
+# whole processes under Xvfb, and the core's byte work beside memcpy and
+# iconv. Builds what it runs under build-bench/ (BUILD=... to change).
+#
+#   bench/run.sh [core] [window] [settings]
+#
+# core: the core benchmark; window: pellorin beside the floor; settings:
+# what the editor's settings cost the floor (and a one-line text). Without
+# arguments: core and window.
+#
+# Environment: RUNS (runs of each program per figure, default 5),
+# STARTUP_RUNS (default 21), SIZES (MB, default "1 20 100"), KEYS (200).
+# Needs: cmake, ninja, Xvfb, xdpyinfo, GNU time, libbenchmark-dev
+# (scripts/setup installs them).
+set -euo pipefail
+TIMEFORMAT='%3R %3U %3S'
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${BUILD:-$ROOT/build-bench}
+RUNS=${RUNS:-5}
+STARTUP_RUNS=${STARTUP_RUNS:-21}
+SIZES=${SIZES:-"1 20 100"}
+KEYS=${KEYS:-200}
+
+want_core=0
+want_window=0
+want_settings=0
+for arg in "$@"; do
+    case $arg in
+    core) want_core=1 ;;
+    window) want_window=1 ;;
+    settings) want_settings=1 ;;
+    *) echo "usage: $0 [core] [window] [settings]" >&2; exit 2 ;;
+    esac
+done
+if [ $# = 0 ]; then
+    want_core=1
+    want_window=1
+fi
+
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD" --target core_bench bench_text pellorin_driver pellorin_floor >/dev/null
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/pellorin-bench.XXXXXX")
+XVFB_PID=
+cleanup() {
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+    fi
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+echo "Pellorin benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC')"
+echo "Machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores," \
+     "$(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo), $(uname -sr)," \
+     "Qt $(pkg-config --modversion Qt6Core 2>/dev/null || echo '?'), $(g++ --version | head -1)"
+echo "Load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+if [ $want_core = 1 ]; then
+    echo
+    echo "=== Core: normalisation, editor codec, load and save beside memcpy and iconv"
+    "$BUILD/bench/core_bench" --dir="$WORK" --benchmark_color=false
+fi
+
+[ $want_window = 1 ] || [ $want_settings = 1 ] || exit 0
+
+# --- Xvfb on a display that nobody uses ---------------------------------
+display=
+for n in $(seq 90 199); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+        display=$n
+        break
+    fi
+done
+[ -n "$display" ] || { echo "no free X display" >&2; exit 1; }
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 100); do
+    xdpyinfo -display ":$display" >/dev/null 2>&1 && break
+    sleep 0.1
+done
+xdpyinfo -display ":$display" >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; cat "$WORK/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$display"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+export XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+PELLORIN=("$BUILD/pellorin_driver")
+FLOOR=("$BUILD/pellorin_floor")
+
+# --- statistics -----------------------------------------------------------
+# "median [min - max]" of the numbers in file $1.
+stats() {
+    sort -g "$1" | awk '{ v[NR] = $1 } END {
+        if (NR == 0) { print "-"; exit }
+        m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+        f = (m < 10) ? "%.2f [%.2f - %.2f]" : "%.1f [%.1f - %.1f]"
+        printf f, m, v[1], v[NR] }'
+}
+median() {
+    sort -g "$1" | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+# Ratio pellorin/floor, run by run (they alternate, so each pair saw the
+# same moment of the machine): "median [min - max]" of the pairs' ratios.
+pair_ratios() {
+    paste "$1" "$2" | awk '$2 > 0 { print $1 / $2 }' >"$WORK/ratios"
+    median "$WORK/ratios" >"$WORK/ratio"
+    sort -g "$WORK/ratios" | awk '{ v[NR] = $1 } END {
+        if (NR == 0) { print "-"; exit }
+        m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+        printf "%.2f [%.2f - %.2f]", m, v[1], v[NR] }'
+}
+verdict() { # target; judges the unrounded median of the last pair_ratios
+    awk -v t="$1" '{ r = $1 } END { if (r <= t) printf "met (<= %.2f)", t; else printf "MISSED (%.3f > %.2f, by %.1f%%)", r, t, (r / t - 1) * 100 }' "$WORK/ratio"
+}
+# One line: figure, both programs, the ratio and, if given, the target.
+A_NAME=pellorin
+B_NAME=floor
+report() { # label A-file B-file unit [target]
+    local ratio
+    ratio=$(pair_ratios "$2" "$3")
+    printf '  %-26s %s %-28s %s %-28s %s/%s %s' "$1" "$A_NAME" "$(stats "$2") $4" "$B_NAME" "$(stats "$3") $4" \
+        "$A_NAME" "$B_NAME" "$ratio"
+    if [ $# -ge 5 ]; then
+        printf '  %s' "$(verdict "$5")"
+    fi
+    printf '\n'
+}
+
+# Runs a program in a mode; its "name value" lines go to $WORK/out.
+run_mode() { # program-array-name mode args...
+    local -n program=$1
+    shift
+    if ! "${program[@]}" "$@" >"$WORK/out" 2>"$WORK/err"; then
+        echo "failed: ${program[*]} $*" >&2
+        cat "$WORK/err" >&2
+        exit 1
+    fi
+}
+value() { awk -v k="$1" '$1 == k { print $2 }' "$WORK/out"; }
+
+to_mib() { awk '{ printf "%.1f\n", $1 / 1024 }'; }
+# "A" and "B" of a comparison: the programs (arrays) the loops run in turn.
+prog_of() { if [ "$1" = a ]; then echo PROG_A; else echo PROG_B; fi; }
+
+if [ $want_window = 1 ]; then
+    PROG_A=("${PELLORIN[@]}")
+    PROG_B=("${FLOOR[@]}")
+    A_NAME=pellorin
+    B_NAME=floor
+    echo
+    echo "=== Window: pellorin (the real start-up and window, bench modes) beside the floor"
+    echo "    Alternating pellorin, floor; median [min - max] over the runs; the ratio is taken pair by pair."
+
+    # The first start of each reads the libraries and faces from disk.
+    run_mode PROG_A startup
+    run_mode PROG_B startup
+
+    for who in a b; do
+        : >"$WORK/$who.startup"
+        : >"$WORK/$who.startcpu"
+        : >"$WORK/$who.peak"
+        : >"$WORK/$who.idle"
+        : >"$WORK/$who.idlepeak"
+    done
+    # (a) start-up: whole process, from exec to the window painted and closed.
+    for _ in $(seq "$STARTUP_RUNS"); do
+        for who in a b; do
+            if [ $who = a ]; then cmd=("${PROG_A[@]}"); else cmd=("${PROG_B[@]}"); fi
+            # Wall and CPU seconds of the child from bash's time, the
+            # peak from GNU time.
+            { time /usr/bin/time -f '%M' -o "$WORK/time" "${cmd[@]}" startup >/dev/null 2>&1; } 2>"$WORK/times"
+            awk '{ printf "%.1f\n", $1 * 1000 }' "$WORK/times" >>"$WORK/$who.startup"
+            awk '{ printf "%.1f\n", ($2 + $3) * 1000 }' "$WORK/times" >>"$WORK/$who.startcpu"
+            tail -1 "$WORK/time" | to_mib >>"$WORK/$who.peak"
+        done
+    done
+    # (b) memory: resident a second after the first paint, and the peak.
+    for _ in $(seq "$RUNS"); do
+        for who in a b; do
+            run_mode "$(prog_of $who)" idle
+            value idle_rss_kb | to_mib >>"$WORK/$who.idle"
+            value peak_rss_kb | to_mib >>"$WORK/$who.idlepeak"
+        done
+    done
+    echo
+    echo "(a) start-up, exec to window painted, then closed ($STARTUP_RUNS runs each)"
+    report "start-up, whole process" "$WORK/a.startup" "$WORK/b.startup" ms 1.15
+    report "  its CPU time (user+sys)" "$WORK/a.startcpu" "$WORK/b.startcpu" ms
+    echo "(b) memory ($RUNS runs each; start-up peak from GNU time over the $STARTUP_RUNS start-ups)"
+    report "idle resident" "$WORK/a.idle" "$WORK/b.idle" MiB 1.15
+    report "peak resident, start-up" "$WORK/a.peak" "$WORK/b.peak" MiB
+
+    # (c) load and save. The save mode loads the file (timed: read to
+    # painted) and then saves it (timed: text fetched to file flushed).
+    echo "(c) load into the editor until painted, and save ($RUNS runs each; Japanese template-like"
+    echo "    Shift-JIS text, CR LF lines of about 100 bytes; each saved file must equal the loaded one)"
+    for size in $SIZES; do
+        file="$WORK/text-$size.asx"
+        "$BUILD/bench/bench_text" "$size" "$file"
+        for who in a b; do
+            : >"$WORK/$who.load"
+            : >"$WORK/$who.save"
+            : >"$WORK/$who.loadpeak"
+            : >"$WORK/$who.mbps"
+        done
+        for _ in $(seq "$RUNS"); do
+            for who in a b; do
+                saved="$WORK/saved-$who.asx"
+                rm -f "$saved"
+                run_mode "$(prog_of $who)" save "$file" "$saved"
+                if ! cmp -s "$file" "$saved"; then
+                    echo "$who: the saved file differs from the loaded one" >&2
+                    exit 1
+                fi
+                value load_ms >>"$WORK/$who.load"
+                value save_ms >>"$WORK/$who.save"
+                value peak_rss_kb | to_mib >>"$WORK/$who.loadpeak"
+                value load_ms | awk -v mb="$size" '{ printf "%.2f\n", mb * 1000 / $1 }' >>"$WORK/$who.mbps"
+            done
+        done
+        rm -f "$WORK"/saved-*.asx
+        target=()
+        awk -v s="$size" 'BEGIN { exit !(s >= 20) }' && target=(1.2)
+        report "load ${size} MB" "$WORK/a.load" "$WORK/b.load" ms "${target[@]}"
+        report "  load speed ${size} MB" "$WORK/a.mbps" "$WORK/b.mbps" MB/s
+        report "save ${size} MB" "$WORK/a.save" "$WORK/b.save" ms "${target[@]}"
+        report "  peak resident ${size} MB" "$WORK/a.loadpeak" "$WORK/b.loadpeak" MiB
+        if [ "$size" = 20 ]; then mv "$file" "$WORK/typing.asx"; else rm -f "$file"; fi
+    done
+
+    # (d) typing: with a 20 MB text, key presses posted one at a time, each
+    # timed until the editor has painted it.
+    echo "(d) typing with a 20 MB text loaded: $KEYS key presses per run, each until painted ($RUNS runs each)"
+    [ -e "$WORK/typing.asx" ] || "$BUILD/bench/bench_text" 20 "$WORK/typing.asx"
+    for who in a b; do
+        : >"$WORK/$who.typemed"
+        : >"$WORK/$who.typeworst"
+    done
+    for _ in $(seq "$RUNS"); do
+        for who in a b; do
+            run_mode "$(prog_of $who)" type "$WORK/typing.asx" "$KEYS"
+            value type_median_ms >>"$WORK/$who.typemed"
+            value type_worst_ms >>"$WORK/$who.typeworst"
+        done
+    done
+    report "key to paint, median" "$WORK/a.typemed" "$WORK/b.typemed" ms 1.2
+    report "key to paint, worst" "$WORK/a.typeworst" "$WORK/b.typeworst" ms
+fi
+
+# What the editor's settings cost with a large text, on the floor: each
+# variant in turn with the floor as it is (no wrapping, scroll bars always
+# shown, the core's codec).
+if [ $want_settings = 1 ]; then
+    echo
+    echo "=== Settings: the floor with one choice changed, beside the floor ($RUNS runs each, alternating)"
+    file="$WORK/settings.asx"
+    "$BUILD/bench/bench_text" 20 "$file"
+    PROG_B=("${FLOOR[@]}")
+    B_NAME=floor
+    for variant in --as-needed --wrap --qt-codec; do
+        PROG_A=("${FLOOR[@]}" "$variant")
+        A_NAME="floor$variant"
+        for who in a b; do
+            : >"$WORK/$who.load"
+            : >"$WORK/$who.save"
+        done
+        for _ in $(seq "$RUNS"); do
+            for who in a b; do
+                run_mode "$(prog_of $who)" save "$file" "$WORK/saved.asx"
+                value load_ms >>"$WORK/$who.load"
+                value save_ms >>"$WORK/$who.save"
+            done
+        done
+        report "load 20 MB" "$WORK/a.load" "$WORK/b.load" ms
+        report "save 20 MB" "$WORK/a.save" "$WORK/b.save" ms
+    done
+
+    # One line of 1 MB: the whole line is laid out at once, on loading
+    # and again on every key press.
+    echo "    One line of 1 MB (the 1 MB text with its line breaks made spaces); typing: 5 keys a run"
+    "$BUILD/bench/bench_text" 1 "$WORK/lines.asx"
+    tr '\r\n' '  ' <"$WORK/lines.asx" >"$file"
+    for pair in "pellorin:" "floor--wrap:--wrap"; do
+        if [ "${pair%%:*}" = pellorin ]; then
+            PROG_A=("${PELLORIN[@]}")
+        else
+            PROG_A=("${FLOOR[@]}" "${pair#*:}")
+        fi
+        A_NAME=${pair%%:*}
+        for who in a b; do
+            : >"$WORK/$who.load"
+            : >"$WORK/$who.typemed"
+        done
+        for _ in $(seq "$RUNS"); do
+            for who in a b; do
+                run_mode "$(prog_of $who)" type "$file" 5
+                value load_ms >>"$WORK/$who.load"
+                value type_median_ms >>"$WORK/$who.typemed"
+            done
+        done
+        report "load one 1 MB line" "$WORK/a.load" "$WORK/b.load" ms
+        report "key to paint, median" "$WORK/a.typemed" "$WORK/b.typemed" ms
+    done
+fi
+echo
+echo "Load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"
