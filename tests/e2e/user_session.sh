@@ -8,36 +8,21 @@ set -euo pipefail
 pellorin=$1
 print_template=$2
 
-work=$(mktemp -d)
-xvfb_pid=
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../desktop/common.sh"
+work=$scratch
+start_xvfb
 app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 3<> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+cleanup_steps+=('[ -n "$app_pid" ] && kill "$app_pid"')
 
 step() { printf '%s %s\n' "$(date +%s.%N | cut -c1-14)" "$*"; }
-fail() { echo "FAIL: $*" >&2; exit 1; }
 key() { xdotool key --delay 60 "$@"; sleep 0.4; }
 type_text() { xdotool type --delay 15 "$1"; sleep 0.2; }
 
 # Waits until a window with this exact title shows, and gives it the focus.
 focus_window() {
-    local id=""
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1) && [ -n "$id" ] && break
-        sleep 0.1
-    done
-    [ -n "$id" ] || fail "no window titled '$1'"
+    local id
+    id=$(wait_for_window "$1")
     xdotool windowfocus --sync "$id"
     # A new dialog gives its name field the focus only once it is set up;
     # keys typed before then are lost.
