@@ -44,6 +44,18 @@ constexpr std::string_view kEntry[] = {
     "",
 };
 
+// Exactly `size` bytes: cut after the last whole line that fits (never
+// inside a two-byte character), padded with spaces.
+std::string cutToSize(std::string text, std::size_t size)
+{
+    std::size_t cut = size;
+    while (cut > 0 && text[cut - 1] != '\n')
+        --cut;
+    text.resize(cut);
+    text.resize(size, ' ');
+    return text;
+}
+
 } // namespace
 
 std::string japaneseText(std::size_t size)
@@ -71,14 +83,7 @@ std::string japaneseText(std::size_t size)
             text += "\r\n";
         }
     }
-    // Cut without splitting a two-byte character.
-    std::size_t cut = size;
-    while (cut > 0 && text[cut - 1] != '\n')
-        --cut;
-    text.resize(cut);
-    while (text.size() < size)
-        text += ' ';
-    return text;
+    return cutToSize(std::move(text), size);
 }
 
 std::string asciiHeavyText(std::size_t size)
@@ -88,13 +93,7 @@ std::string asciiHeavyText(std::size_t size)
     text.reserve(size + block.size());
     while (text.size() < size)
         text += block;
-    std::size_t cut = size;
-    while (cut > 0 && text[cut - 1] != '\n')
-        --cut;
-    text.resize(cut);
-    while (text.size() < size)
-        text += ' ';
-    return text;
+    return cutToSize(std::move(text), size);
 }
 
 double twoByteShare(std::string_view sjis)

@@ -13,6 +13,7 @@
 #include "EditorText.h"
 #include "HugePages.h"
 #include "LineBreaks.h"
+#include "ReadFile.h"
 #include "TemplateFile.h"
 
 #include <benchmark/benchmark.h>
@@ -146,27 +147,10 @@ void writeFileOrDie(const std::string& path, std::string_view bytes)
     }
 }
 
+// The core's own whole-file read, as a load does it.
 std::string readFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw std::runtime_error("cannot open " + path);
-    const off_t size = ::lseek(fd, 0, SEEK_END);
-    ::lseek(fd, 0, SEEK_SET);
-    std::string bytes;
-    bytes.resize_and_overwrite(static_cast<std::size_t>(size), [&](char* p, std::size_t) {
-        pellorin::adviseHugePages(p, static_cast<std::size_t>(size));
-        std::size_t got = 0;
-        while (got < static_cast<std::size_t>(size)) {
-            const ssize_t n = ::read(fd, p + got, static_cast<std::size_t>(size) - got);
-            if (n <= 0)
-                break;
-            got += static_cast<std::size_t>(n);
-        }
-        return got;
-    });
-    ::close(fd);
-    return bytes;
+    return pellorin::readWholeFile(pellorin::openForLoad(path).get(), path);
 }
 
 void writeAndSync(const std::string& path, std::string_view bytes)

@@ -17,6 +17,7 @@
 
 #include "EditorCodec.h"
 #include "HugePages.h"
+#include "ReadFile.h"
 
 #include <QApplication>
 #include <QFile>
@@ -47,29 +48,12 @@ constexpr char kNoBanner[] = "<ASX version = \"3.0\">\n<Entry>\n<title>タイト
 bool qtCodec = false;
 bool suspend = false;
 
-// One read into new memory that asks for huge pages, as the core's own
-// read does: the floor moves bytes no slower than the program.
+// The core's whole-file read: one read into new memory, as the program's
+// load does, so the floor moves bytes no slower than the program.
 std::string readAll(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    struct stat status;
-    if (fd < 0 || ::fstat(fd, &status) != 0)
-        throw std::runtime_error("cannot open " + path.toStdString());
-    const auto size = static_cast<std::size_t>(status.st_size);
-    std::string bytes;
-    bytes.resize_and_overwrite(size, [&](char* p, std::size_t) {
-        pellorin::adviseHugePages(p, size);
-        std::size_t got = 0;
-        while (got < size) {
-            const ssize_t n = ::read(fd, p + got, size - got);
-            if (n <= 0)
-                break;
-            got += static_cast<std::size_t>(n);
-        }
-        return got;
-    });
-    ::close(fd);
-    return bytes;
+    const std::string name = QFile::encodeName(path).toStdString();
+    return pellorin::readWholeFile(pellorin::openForLoad(name).get(), name);
 }
 
 void load(QPlainTextEdit& editor, const QString& path)
