@@ -11,7 +11,7 @@
 #
 # Environment: RUNS (runs of each program per figure, default 5),
 # STARTUP_RUNS (default 21), SIZES (MB, default "1 20 100"), KEYS (200).
-# Needs: cmake, ninja, Xvfb, xdpyinfo, GNU time, libbenchmark-dev
+# Needs: cmake, ninja, Xvfb, GNU time, libbenchmark-dev
 # (scripts/setup installs them).
 set -euo pipefail
 TIMEFORMAT='%3R %3U %3S'
@@ -42,13 +42,10 @@ fi
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" --target core_bench bench_text pellorin_driver pellorin_floor >/dev/null
 
+. "$ROOT/tests/support/xserver.sh"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/pellorin-bench.XXXXXX")
-XVFB_PID=
 cleanup() {
-    if [ -n "$XVFB_PID" ]; then
-        kill "$XVFB_PID" 2>/dev/null || true
-        wait "$XVFB_PID" 2>/dev/null || true
-    fi
+    x_stop
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -68,23 +65,7 @@ fi
 [ $want_window = 1 ] || [ $want_settings = 1 ] || exit 0
 
 # --- Xvfb on a display that nobody uses ---------------------------------
-display=
-for n in $(seq 90 199); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-        display=$n
-        break
-    fi
-done
-[ -n "$display" ] || { echo "no free X display" >&2; exit 1; }
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do
-    xdpyinfo -display ":$display" >/dev/null 2>&1 && break
-    sleep 0.1
-done
-xdpyinfo -display ":$display" >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; cat "$WORK/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$display"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+x_start "$WORK/xvfb.log" 1280x1024
 export XDG_RUNTIME_DIR="$WORK/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 

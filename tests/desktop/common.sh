@@ -1,6 +1,8 @@
 # Shared by the desktop tests: failing with a reason, a scratch folder that
 # goes away, the package unpacked as dpkg would place it, an X server.
 
+. "$(dirname "${BASH_SOURCE[0]}")/../support/xserver.sh"
+
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 need() {
@@ -36,26 +38,11 @@ desktop_key() {
 
 # An X server of its own on a free display; sets DISPLAY.
 start_xvfb() {
-    need Xvfb xvfb
-    : >"$scratch/display"
-    exec 3<>"$scratch/display"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
-    local xvfb_pid=$!
-    cleanup_steps+=("kill $xvfb_pid")
-    local _
-    for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-    [ -s "$scratch/display" ] || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
-    export DISPLAY=":$(head -n1 "$scratch/display")"
-    unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+    x_start "$scratch/xvfb.log" 1280x800 || fail "no X server"
+    cleanup_steps+=(x_stop)
 }
 
 # Waits for a visible window with exactly this title; prints its id.
 wait_for_window() {
-    local id="" _
-    for _ in $(seq 150); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1) && [ -n "$id" ] && break
-        sleep 0.1
-    done
-    [ -n "$id" ] || fail "no window titled '$1'"
-    echo "$id"
+    x_wait_window "$1" || fail "no window titled '$1'"
 }

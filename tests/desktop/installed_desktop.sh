@@ -26,8 +26,7 @@ mkdir -p "$HOME"
 icewm >"$scratch/icewm.log" 2>&1 &
 wm_pid=$!
 cleanup_steps+=("kill $wm_pid")
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "IceWM did not start: $(cat "$scratch/icewm.log")"
+x_wait_window_manager || fail "IceWM did not start: $(cat "$scratch/icewm.log")"
 
 # As the menu would: the Exec line, the package's bin folder on PATH.
 cd "$scratch"
@@ -36,7 +35,8 @@ app_pid=$!
 cleanup_steps+=("kill $app_pid 2>/dev/null")
 id=$(wait_for_window "Pellorin v1201")
 # The window manager takes the window over asynchronously.
-for _ in $(seq 50); do xprop -id "$id" _NET_WM_ALLOWED_ACTIONS 2>/dev/null | grep -q ACTION && break; sleep 0.1; done
+managed() { xprop -id "$id" _NET_WM_ALLOWED_ACTIONS | grep -q ACTION; }
+x_wait_until 5 managed || fail "IceWM did not take the window over"
 
 prop() { xprop -id "$id" "$1" | sed 's/^[^=]*= //'; }
 echo "WM_CLASS: $(prop WM_CLASS)"

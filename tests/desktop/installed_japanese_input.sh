@@ -45,6 +45,7 @@ PROFILE
 mkdir -p "$work/home/.config/fcitx5/conf"
 printf '%s\n' AlwaysSetToGroupLayout=False >"$work/home/.config/fcitx5/conf/xcb.conf"
 cp "$here/japanese_input_session.sh" "$work/session.sh"
+cp "$here/../support/xserver.sh" "$work/xserver.sh"
 as_user=()
 if [ "$(id -u)" = 0 ]; then
     chown -R nobody: "$work"

@@ -12,6 +12,7 @@ fail() {
     exit 1
 }
 cd "$WORK"
+. "$WORK/xserver.sh"
 
 fcitx5 --disable=wayland,waylandim >"$WORK/fcitx5.log" 2>&1 &
 fcitx_pid=$!
@@ -27,16 +28,9 @@ QT_IM_MODULE=fcitx XMODIFIERS=@im=fcitx "$PELLORIN" >"$WORK/app.log" 2>&1 &
 app_pid=$!
 
 window() {
-    local id="" _
-    for _ in $(seq 150); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1) && [ -n "$id" ] && break
-        sleep 0.1
-    done
-    [ -n "$id" ] || fail "no window titled '$1'"
+    local id
+    id=$(x_wait_window "$1") || fail "no window titled '$1'"
     xdotool windowfocus --sync "$id"
-    # A new dialog gives its name field the focus only once it is set up;
-    # keys typed before then are lost.
-    sleep 0.5
     echo "$id"
 }
 key() { xdotool key --delay 60 "$@"; sleep 0.3; }

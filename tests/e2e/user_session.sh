@@ -11,29 +11,44 @@ print_template=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../desktop/common.sh"
 work=$scratch
+need xdotool xdotool
+need xwininfo x11-utils
+need xprop x11-utils
 start_xvfb
 app_pid=
 cleanup_steps+=('[ -n "$app_pid" ] && kill "$app_pid"')
 
 step() { printf '%s %s\n' "$(date +%s.%N | cut -c1-14)" "$*"; }
-key() { xdotool key --delay 60 "$@"; sleep 0.4; }
-type_text() { xdotool type --delay 15 "$1"; sleep 0.2; }
+# X delivers keys in order, so a key needs no wait of its own; only a window
+# that the keys open or close is waited for.
+key() { xdotool key --delay 60 "$@"; }
+type_text() { xdotool type --delay 15 "$1"; }
 
 # Waits until a window with this exact title shows, and gives it the focus.
 focus_window() {
     local id
     id=$(wait_for_window "$1")
     xdotool windowfocus --sync "$id"
-    # A new dialog gives its name field the focus only once it is set up;
-    # keys typed before then are lost.
-    sleep 0.5
     echo "$id"
 }
 
-wait_for_file() {
-    for _ in $(seq 50); do [ -s "$1" ] && return 0; sleep 0.1; done
-    fail "$1 was not written"
+# A menu is a window of the program's that bypasses the window manager.
+menu_shown() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
+    done
+    return 1
 }
+# Alt+F, then the item's key once the menu shows.
+file_menu() {
+    key alt+f
+    x_wait_until 10 menu_shown || fail "the File menu did not open"
+    key "$1"
+}
+
+file_written() { [ -s "$1" ]; }
+wait_for_file() { x_wait_until 5 file_written "$1" || fail "$1 was not written"; }
 
 cd "$work"
 started=$(date +%s%N)
@@ -48,8 +63,7 @@ geometry=$(xwininfo -id "$main" | awk '/Absolute upper-left X/{x=$NF} /Absolute 
 [ "$(xprop -id "$main" WM_ICON_NAME _NET_WM_ICON_NAME | grep -c 'Pellorin_v1201')" -ge 1 ] || fail "icon text"
 
 # Alt+F, 2: save ASX-1 under a name typed without extension.
-key alt+f
-key 2
+file_menu 2
 focus_window "名前を付けて保存" >/dev/null
 type_text "$work/banner"
 key Return
@@ -62,20 +76,18 @@ step "ASX-1 saved: 421 bytes, identical"
 # Alt+F, 3: load a file with LF line breaks into ASX-2, which stays hidden.
 printf '<ASX version = "3.0">\n<Entry>\n</Entry>\n</ASX>\n' >"$work/lf.asx"
 focus_window "Pellorin v1201" >/dev/null
-key alt+f
-key 3
+file_menu 3
 focus_window "開く" >/dev/null
 type_text "$work/lf.asx"
 key Return
-sleep 0.5
+x_wait_gone "開く" || fail "the open dialog stayed"
 focus_window "Pellorin v1201" >/dev/null
 
 # The page in front is still ASX-1: Tab puts the focus in its editor, and
 # what is typed there goes into ASX-1's file.
 key Tab
 type_text "X"
-key alt+f
-key 2
+file_menu 2
 focus_window "名前を付けて保存" >/dev/null
 type_text "$work/front"
 key Return
@@ -84,8 +96,7 @@ wait_for_file "$work/front.asx"
 
 # And ASX-2 holds the loaded text with CR LF breaks.
 focus_window "Pellorin v1201" >/dev/null
-key alt+f
-key 4
+file_menu 4
 focus_window "名前を付けて保存" >/dev/null
 type_text "$work/loaded"
 key Return
@@ -95,8 +106,7 @@ step "LF file loaded into hidden ASX-2 with CR LF breaks; ASX-1 stayed in front"
 
 # Alt+F, Z closes at once with exit code 0, unsaved text and all.
 focus_window "Pellorin v1201" >/dev/null
-key alt+f
-key z
+file_menu z
 code=0
 wait "$app_pid" || code=$?
 app_pid=
