@@ -7,6 +7,7 @@
 #include "FuzzCheck.h"
 #include "LineBreaks.h"
 #include "MemoryEditor.h"
+#include "ScratchFolder.h"
 #include "TemplateFile.h"
 
 #include <cstddef>
@@ -14,8 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -25,44 +24,10 @@ namespace {
 
 // A folder of its own for the run, on tmpfs where there is one: every save
 // flushes its file to the disk, and a disk would make the run crawl.
-class RunFolder {
-public:
-    RunFolder()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = base && *base ? base : fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        pattern += "/pellorin-fuzz-XXXXXX";
-        if (!mkdtemp(pattern.data())) {
-            std::perror("mkdtemp");
-            std::abort();
-        }
-        path_ = pattern;
-    }
-    ~RunFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-std::string contentOf(const fs::path& path)
+std::string runFolderParent()
 {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void writeContent(const fs::path& path, std::string_view bytes)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file.flush()) {
-        std::perror("writing the input file");
-        std::abort();
-    }
+    const char* base = std::getenv("TMPDIR");
+    return base && *base ? base : fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
 }
 
 // The core's failure for a file the run made itself is a broken property.
@@ -79,11 +44,11 @@ void mustSucceed(Operation&& operation, const char* what, std::string_view in)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const RunFolder folder;
+    static const ScratchFolder folder(runFolderParent());
     const std::string_view in(reinterpret_cast<const char*>(data), size);
-    const fs::path loaded = folder.path() / "in.asx";
-    const fs::path saved = folder.path() / "out.asx";
-    writeContent(loaded, in);
+    const std::string loaded = folder / "in.asx";
+    const std::string saved = folder / "out.asx";
+    writeFile(loaded, in);
 
     MemoryEditor editor("<ASX version = \"3.0\">\r\n");
     mustSucceed([&] { pellorin::loadTemplateFile(editor, loaded); }, "the load", in);
@@ -94,13 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const int replacedBefore = editor.replaceCalls;
     mustSucceed([&] { pellorin::saveTemplateFile(editor, saved); }, "the save", in);
-    check(contentOf(saved) == expected, "the saved file holds exactly the editor's text", in);
+    check(readFile(saved) == expected, "the saved file holds exactly the editor's text", in);
     check(editor.shown() == expected && editor.replaceCalls == replacedBefore, "saving leaves the editor alone", in);
-    check(contentOf(loaded) == in, "loading leaves the file alone", in);
+    check(readFile(loaded) == in, "loading leaves the file alone", in);
 
-    std::size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path()))
-        ++files;
-    check(files == 2, "no temporary file left beside the two", in);
+    check(folder.entries().size() == 2, "no temporary file left beside the two", in);
     return 0;
 }

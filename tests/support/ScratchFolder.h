@@ -5,11 +5,12 @@
 #include <sys/stat.h>
 #include <vector>
 
-// A fresh folder under /tmp for one test, removed with everything in it.
-// Under /tmp and open to all, so that a child running as nobody reaches it.
+// A fresh folder for one test, removed with everything in it. Under /tmp
+// unless told otherwise, and open to all, so that a child running as
+// nobody reaches it.
 class ScratchFolder {
 public:
-    ScratchFolder();
+    explicit ScratchFolder(const std::string& parent = "/tmp");
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;

@@ -18,9 +18,9 @@ namespace {
 
 } // namespace
 
-ScratchFolder::ScratchFolder()
+ScratchFolder::ScratchFolder(const std::string& parent)
 {
-    std::string pattern = "/tmp/pellorin-test-XXXXXX";
+    std::string pattern = parent + "/pellorin-test-XXXXXX";
     if (!mkdtemp(pattern.data()))
         fail("mkdtemp", pattern);
     path_ = pattern;
