@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 #include "FailureText.h"
 #include "MemoryEditor.h"
+#include "RootOnly.h"
 #include "Sanitizers.h"
 #include "ScratchFolder.h"
 
@@ -66,6 +67,7 @@ TEST(LoadFailure, RelativeShiftJisNameShowsAbsoluteWithHexBytes)
 
 TEST(LoadFailure, FileThatTheUserMayNotRead)
 {
+    SKIP_UNLESS_ROOT("reads as nobody, so that the file's permission bits apply");
     // Root reads anything: the load runs as nobody.
     ScratchFolder folder;
     const std::string path = folder / "private.asx";

@@ -4,6 +4,7 @@
 #include "ChildProcess.h"
 #include "FailureText.h"
 #include "MemoryEditor.h"
+#include "RootOnly.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,7 @@ TEST(NonUtf8Name, SavedAndLoadedUnderExactlyTheBytesGiven)
 // As nobody, so that the permission cases are real for root's test run.
 TEST(NonUtf8Name, FailuresShowTheNameWithItsOtherBytesMarked)
 {
+    SKIP_UNLESS_ROOT("runs the failing saves and loads as nobody, so that permission bits apply");
     enum class Operation { Save, Load };
     const struct {
         const char* what;

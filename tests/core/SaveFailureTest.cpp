@@ -4,6 +4,7 @@
 #include "ChildProcess.h"
 #include "FailureText.h"
 #include "MemoryEditor.h"
+#include "RootOnly.h"
 #include "Sanitizers.h"
 #include "ScratchFolder.h"
 
@@ -83,6 +84,7 @@ TEST(SaveFailure, NamesThatCannotBeCreated)
 // in a writable folder; these saves run as nobody.
 TEST(SaveFailure, FilesAndFoldersTheUserMayNotWrite)
 {
+    SKIP_UNLESS_ROOT("gives files to other owners and saves as nobody");
     const struct {
         const char* what;
         mode_t folderMode;

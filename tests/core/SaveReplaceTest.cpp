@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 #include "FailureText.h"
 #include "MemoryEditor.h"
+#include "RootOnly.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ TEST(SaveReplace, NewFileGetsTheUmasksPermissions)
 
 TEST(SaveReplace, ReplacedFileKeepsItsOwnerAndPermissions)
 {
+    SKIP_UNLESS_ROOT("gives the file to another owner");
     ScratchFolder folder;
     const std::string path = folder / "theirs.asx";
     writeFile(path, "earlier", 0640);
@@ -133,6 +135,7 @@ TEST(SaveReplace, FifoIsWrittenAndStaysAFifo)
 // so these saves run as nobody.
 TEST(SaveReplace, WrittenInPlaceWhereARenameWouldChangeIt)
 {
+    SKIP_UNLESS_ROOT("gives files to other owners and saves as nobody");
     const struct {
         const char* what;
         mode_t folderMode;
