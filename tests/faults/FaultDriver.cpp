@@ -1,0 +1,91 @@
+// One save or one load through the core, for the system-call fault
+// campaign (fault_campaign.py): the campaign runs it under strace, fails or
+// kills it at one system call, and judges the files it finds afterwards.
+//
+//   fault_driver save SOURCE TARGET   saves SOURCE's bytes as TARGET
+//   fault_driver load TARGET OUT      loads TARGET, writes what it loaded to OUT
+//   fault_driver sanitized            says whether AddressSanitizer is built in
+//
+// Prints one line: "ok", "failed KIND ERRNO" for the core's failure, or
+// "exception WHAT" for anything else. The operation's own system calls lie
+// between two prctl(PR_SET_NAME) calls that name the thread "fault-begin"
+// and "fault-end", so that the campaign can tell them from the start-up's.
+
+#include "Failure.h"
+#include "Sanitizers.h"
+#include "TemplateFile.h"
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <sys/prctl.h>
+
+namespace {
+
+class Editor final : public pellorin::EditorText {
+public:
+    std::string text() const override { return text_; }
+    bool replaceText(std::string_view bytes) override
+    {
+        text_ = std::string(bytes.substr(0, bytes.find('\0')));
+        return true;
+    }
+    void suspendRepaint() override {}
+    void resumeRepaint() override {}
+
+    std::string text_;
+};
+
+std::string contentOf(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void mark(const char* name)
+{
+    ::prctl(PR_SET_NAME, name, 0, 0, 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::string_view(argv[1]) == "sanitized") {
+        std::cout << (kAddressSanitizer ? "yes" : "no") << std::endl;
+        return 0;
+    }
+    const std::string_view mode = argc == 4 ? argv[1] : "";
+    if (mode != "save" && mode != "load") {
+        std::fprintf(stderr, "usage: %s save SOURCE TARGET | load TARGET OUT\n", argv[0]);
+        return 2;
+    }
+    const std::string bytes = mode == "save" ? contentOf(argv[2]) : std::string();
+    Editor editor;
+    editor.text_ = bytes;
+
+    std::string outcome = "ok";
+    mark("fault-begin");
+    try {
+        if (mode == "save")
+            pellorin::saveTemplateFile(editor, argv[3]);
+        else
+            pellorin::loadTemplateFile(editor, argv[2]);
+    } catch (const pellorin::Failure& failure) {
+        outcome = std::string("failed ") + failure.what();
+    } catch (const std::exception& e) {
+        outcome = std::string("exception ") + e.what();
+    }
+    mark("fault-end");
+
+    if (mode == "load" && outcome == "ok") {
+        std::ofstream out(argv[3], std::ios::binary);
+        out << editor.text_;
+    }
+    std::cout << outcome << std::endl;
+    return 0;
+}

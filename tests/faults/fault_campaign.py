@@ -1,0 +1,407 @@
+#!/usr/bin/env python3
+"""System-call fault campaign for the core's save and load.
+
+Each operation (a save over a file, a save to a new file, a load) is first
+traced once under strace; then it is run again once for every system call
+it made, that call failed with EIO, ENOSPC and EINTR in turn, and once more
+killed (SIGKILL) as it enters that call, and once killed after its last
+call. After a failed call the save either succeeded with the whole new file
+or reported the core's failure with the earlier file byte-identical, and no
+temporary file is left; a load either loaded what the fault-free run did or
+reported the failure, and never touched the file. After a kill the file
+holds the whole old or the whole new bytes (a new file may also be absent),
+never a mix and never nothing; a temporary file left beside it is counted.
+
+The fault-free trace also shows the order that survives a power cut (the
+temporary file flushed before the rename, the folder after it), and a
+symbolic link planted at the temporary file's name (fixed in the driver by
+FixedRandom.cpp) must not be followed.
+
+Exit status 0 when every run held, 1 when one did not, 77 (skipped) when
+the system does not let strace trace or the driver is built with
+AddressSanitizer.
+"""
+
+import argparse
+import concurrent.futures
+import itertools
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+ERRORS = ("EIO", "ENOSPC", "EINTR")
+TARGET = "target.asx"
+# Shift-JIS text with CR LF lines, as the editor holds it: what was there,
+# and what the save puts in its place.
+OLD = b'<ASX version = "3.0">\r\n<Entry>\r\n<title>\x83^\x83C\x83g\x83\x8b</title>\r\n</Entry>\r\n</ASX>\r\n'
+NEW = (b'<ASX version = "3.0">\r\n<Entry>\r\n<title>\x90V\x82\xb5\x82\xa2</title>\r\n'
+       b'<ref href ="mms://example/a.wmv"/>\r\n</Entry>\r\n</ASX>\r\n')
+# A file to load, with LF, CR and CR LF line breaks and two-byte
+# characters, and what the editor holds after loading it.
+LOADED = b'<ASX version = "3.0">\n<Entry>\r<title>\x83^\x83C\x83g\x83\x8b</title>\r\n</Entry>\n</ASX>'
+LOADED_AS = (b'<ASX version = "3.0">\r\n<Entry>\r\n<title>\x83^\x83C\x83g\x83\x8b</title>\r\n'
+             b'</Entry>\r\n</ASX>')
+# Large enough (8 MiB) that memory for the text is mapped, and may be
+# refused, during the operation.
+BIG = 8 << 20
+VICTIM = b"a file that a planted link points at\n"
+
+
+class Scenario:
+    """One operation: `op` save or load; `earlier` the file there before
+    (None: none); `given` the bytes saved, or the file loaded; `expected`
+    what the file, or the editor, holds after it."""
+
+    def __init__(self, name, op, earlier, given, expected):
+        self.name, self.op, self.earlier, self.given, self.expected = name, op, earlier, given, expected
+
+
+SCENARIOS = (
+    Scenario("save over a file", "save", OLD, NEW, NEW),
+    Scenario("save to a new file", "save", None, NEW, NEW),
+    Scenario("load", "load", LOADED, LOADED, LOADED_AS),
+    Scenario("save 8 MiB over a file", "save", OLD, NEW * (BIG // len(NEW)), NEW * (BIG // len(NEW))),
+    Scenario("load 8 MiB", "load", LOADED * (BIG // len(LOADED)), LOADED * (BIG // len(LOADED)),
+             LOADED_AS * (BIG // len(LOADED))),
+)
+
+TEMP_NAME = re.compile(r"^\." + re.escape(TARGET) + r"\.[A-Za-z0-9]{6}$")
+CALL = re.compile(r"^\d+\s+(\w+)\((.*)\)\s+=\s+(.*)$")
+
+
+class Campaign:
+    def __init__(self, driver, work):
+        self.driver = driver
+        self.work = work
+        self.numbers = itertools.count(1)
+        self.violations = []
+        self.temp_name = None
+
+    # --- one run -------------------------------------------------------
+    def fresh(self, scenario):
+        """A folder for one run: src (the bytes to save), out (what a load
+        gave) and d/, the folder that holds the target and nothing else."""
+        run = os.path.join(self.work, f"run{next(self.numbers)}")
+        os.makedirs(os.path.join(run, "d"))
+        if scenario.op == "save":
+            with open(os.path.join(run, "src"), "wb") as f:
+                f.write(scenario.given)
+        if scenario.earlier is not None:
+            with open(os.path.join(run, "d", TARGET), "wb") as f:
+                f.write(scenario.earlier)
+        return run
+
+    def command(self, scenario, run):
+        target = os.path.join(run, "d", TARGET)
+        if scenario.op == "load":
+            return [self.driver, "load", target, os.path.join(run, "out")]
+        return [self.driver, "save", os.path.join(run, "src"), target]
+
+    def strace(self, scenario, run, inject=None):
+        trace = os.path.join(run, "trace")
+        argv = ["strace", "-f", "-qq", "-y", "-o", trace]
+        if inject:
+            argv.append("--inject=" + inject)
+        done = subprocess.run(argv + self.command(scenario, run), capture_output=True, timeout=60)
+        with open(trace, errors="replace") as f:
+            lines = f.read().splitlines()
+        return done, lines
+
+    # --- the fault-free run ------------------------------------------------
+    @staticmethod
+    def operation_calls(lines):
+        """The calls between the two marks, each as (name, ordinal among the
+        process's calls of that name, line)."""
+        seen = {}
+        calls = []
+        inside = False
+        for line in lines:
+            m = CALL.match(line)
+            if not m:
+                continue
+            name = m.group(1)
+            seen[name] = seen.get(name, 0) + 1
+            if name == "prctl" and '"fault-begin"' in line:
+                inside = True
+            elif name == "prctl" and '"fault-end"' in line:
+                return calls, (name, seen[name], line)
+            elif inside:
+                calls.append((name, seen[name], line))
+        raise RuntimeError("the driver's marks are missing from its trace")
+
+    # --- judging -------------------------------------------------------------
+    def listing(self, run):
+        return sorted(os.listdir(os.path.join(run, "d")))
+
+    def content(self, path):
+        if os.path.islink(path) or not os.path.isfile(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read()
+
+    def judge_error(self, scenario, run, outcome):
+        now = self.content(os.path.join(run, "d", TARGET))
+        names = self.listing(run)
+        if not (outcome == "ok" or outcome.startswith("failed ")):
+            return f"the {scenario.op} ended with '{outcome}' (no failure of the core's, no success)"
+        if scenario.op == "load":
+            if outcome == "ok" and self.content(os.path.join(run, "out")) != scenario.expected:
+                return "the load said ok but gave other bytes"
+            if now != scenario.earlier or names != [TARGET]:
+                return f"the load changed the folder: {names}"
+            return None
+        if outcome == "ok":
+            if now != scenario.expected or names != [TARGET]:
+                return f"the save said ok, but the folder holds {names}, the target {self.state(scenario, now)}"
+            return None
+        if now != scenario.earlier:
+            return f"the save failed and the earlier file is not byte-identical: {self.state(scenario, now)}"
+        if names != ([TARGET] if scenario.earlier is not None else []):
+            return f"the save failed and left {names}"
+        return None
+
+    @staticmethod
+    def state(scenario, now):
+        if now is None:
+            return "absent"
+        if now == scenario.earlier:
+            return "old" if scenario.op == "save" else "unchanged"
+        if now == scenario.expected:
+            return "new"
+        return f"a mix of {len(now)} bytes"
+
+    def judge_kill(self, scenario, run):
+        now = self.content(os.path.join(run, "d", TARGET))
+        names = self.listing(run)
+        others = [n for n in names if n != TARGET]
+        temps = [n for n in others if TEMP_NAME.match(n)]
+        if len(temps) != len(others):
+            return None, f"unexpected files left: {others}"
+        state = self.state(scenario, now)
+        if scenario.op == "load":
+            allowed = ("unchanged",)
+        else:
+            allowed = ("old", "new") if scenario.earlier is not None else ("absent", "new")
+        if state not in allowed:
+            return None, f"the file holds neither the whole old nor the whole new bytes: {state}"
+        return state + (" + temp" if temps else ""), None
+
+    @staticmethod
+    def same_call(expected, line):
+        """Whether a line of the injected run's trace is the call that was
+        meant: the same name and first argument (the second too where the
+        first is the current folder), the run's own folder and addresses
+        aside."""
+        def key(text):
+            m = re.match(r'^\d+\s+(\w+)\(([^,)]*)(?:,\s*("[^"]*"))?', text)
+            if not m:
+                return None
+            first = m.group(2) + (m.group(3) or "" if m.group(2).startswith("AT_FDCWD") else "")
+            return m.group(1), re.sub(r"0x[0-9a-f]+", "ADDRESS", re.sub(r"/run\d+/", "/run/", first))
+        return key(expected) is not None and key(expected) == key(line)
+
+    def run_point(self, scenario, point, fault):
+        """One run with one fault; returns (category, violation)."""
+        name, ordinal, expected = point
+        run = self.fresh(scenario)
+        inject = f"{name}:{'signal=KILL' if fault == 'KILL' else 'error=' + fault}:when={ordinal}"
+        done, lines = self.strace(scenario, run, inject)
+        hit = [l for l in lines if "(INJECTED)" in l] if fault != "KILL" else \
+            [l for l, nxt in zip(lines, lines[1:]) if "killed by SIGKILL" in nxt]
+        where = f"{scenario.name}: {fault} at {name} #{ordinal}"
+        if len(hit) != 1 or not self.same_call(expected, hit[0]):
+            return None, f"{where}: the fault did not meet the call meant ({expected.strip()}); it met {hit}"
+        if fault == "KILL":
+            state, problem = self.judge_kill(scenario, run)
+        else:
+            outcome = done.stdout.decode(errors="replace").strip()
+            state = outcome.split()[1] if outcome.startswith("failed ") else outcome
+            if not state.isascii():
+                state = "failed"
+            problem = self.judge_error(scenario, run, outcome)
+        shutil.rmtree(run)
+        return state, (f"{where}: {problem}" if problem else None)
+
+    # --- the whole campaign -------------------------------------------------
+    def scenario(self, scenario, pool):
+        """The operation without a fault, then once for each fault at each
+        of its calls: a row per call, what each fault came to."""
+        run = self.fresh(scenario)
+        done, lines = self.strace(scenario, run)
+        if done.stdout.decode().strip() != "ok" or self.judge_error(scenario, run, "ok"):
+            raise RuntimeError(f"{scenario.name}: the fault-free run failed: {done.stdout} {done.stderr}")
+        calls, end = self.operation_calls(lines)
+        if scenario.op == "save":
+            self.check_order(scenario, calls)
+        shutil.rmtree(run)
+
+        points = [(call, fault) for call in calls for fault in ERRORS + ("KILL",)] + [(end, "KILL")]
+        results = pool.map(lambda p: self.run_point(scenario, p[0], p[1]), points)
+        table = {}
+        for (call, fault), (state, problem) in zip(points, results):
+            if problem:
+                self.violations.append(problem)
+            table.setdefault(call, {})[fault] = state or "?"
+        return [(label(call[2]), table[call]) for call in calls + [end]]
+
+    def check_order(self, scenario, calls):
+        """The temporary file is created exclusively without following a
+        link, flushed before the rename, and the folder flushed after it."""
+        lines = [line for _, _, line in calls]
+        temp = None
+        for i, line in enumerate(lines):
+            m = re.match(r'^\d+\s+openat\([^,]+, "([^"]+)", ([^,)]+)', line)
+            if m and TEMP_NAME.match(os.path.basename(m.group(1))):
+                temp = (i, m.group(1), set(m.group(2).split("|")))
+                break
+        if temp is None:
+            self.violations.append(f"{scenario.name}: no temporary file was created beside the target")
+            return
+        index, path, flags = temp
+        for flag in ("O_CREAT", "O_EXCL", "O_NOFOLLOW"):
+            if flag not in flags:
+                self.violations.append(f"{scenario.name}: the temporary file is opened without {flag}")
+        rename = next((i for i, l in enumerate(lines) if re.match(rf'^\d+\s+rename(at2?)?\(.*"{re.escape(path)}"', l)), None)
+        if rename is None:
+            self.violations.append(f"{scenario.name}: the temporary file is never renamed over the target")
+            return
+        flushed = any(re.match(rf"^\d+\s+f(data)?sync\(\d+<{re.escape(path)}>\) += 0", l) for l in lines[index:rename])
+        if not flushed:
+            self.violations.append(f"{scenario.name}: the temporary file is not flushed (fsync) before the rename")
+        directory = os.path.dirname(path)
+        folder_flushed = any(re.match(rf"^\d+\s+f(data)?sync\(\d+<{re.escape(directory)}>\) += 0", l)
+                             for l in lines[rename:])
+        if not folder_flushed:
+            self.violations.append(f"{scenario.name}: the folder is not flushed (fsync) after the rename")
+        self.temp_name = os.path.basename(path)
+
+    def planted_links(self):
+        """A link at the temporary file's name, to a file and to nowhere: the
+        save goes on under another name and neither is followed."""
+        results = []
+        for scenario, link_to in ((SCENARIOS[0], "victim"), (SCENARIOS[1], "nowhere")):
+            run = self.fresh(scenario)
+            victim = os.path.join(run, link_to)
+            if link_to == "victim":
+                with open(victim, "wb") as f:
+                    f.write(VICTIM)
+            link = os.path.join(run, "d", self.temp_name)
+            os.symlink(victim, link)
+            done, lines = self.strace(scenario, run)
+            outcome = done.stdout.decode(errors="replace").strip()
+            first = next((l for l in lines if f'"{link}"' in l and "openat" in l), "")
+            problems = []
+            if "EEXIST" not in first:
+                problems.append(f"creating the file at the planted link's name did not fail ({first.strip()})")
+            if link_to == "victim" and self.content(victim) != VICTIM:
+                problems.append("the file behind the link changed")
+            if link_to == "nowhere" and os.path.lexists(victim):
+                problems.append("a file was created where the link points")
+            if not os.path.islink(link) or os.readlink(link) != victim:
+                problems.append("the planted link was changed")
+            if outcome != "ok" or self.content(os.path.join(run, "d", TARGET)) != scenario.expected:
+                problems.append(f"the save did not go on under another name ({outcome})")
+            for p in problems:
+                self.violations.append(f"{scenario.name}, link at the temporary name to {link_to}: {p}")
+            results.append((scenario.name, link_to, "not followed" if not problems else "FOLLOWED OR BROKEN"))
+            shutil.rmtree(run)
+        return results
+
+
+def strace_works():
+    try:
+        done = subprocess.run(["strace", "-qq", "-o", os.devnull, "true"], capture_output=True, timeout=30)
+    except FileNotFoundError:
+        print("strace not found: install the Debian package strace (scripts/setup does)", file=sys.stderr)
+        sys.exit(1)
+    return done.returncode == 0, done.stderr.decode(errors="replace").strip()
+
+
+def label(line):
+    """A call as the table shows it: its name and what it works on."""
+    m = re.match(r'^\d+\s+(\w+)\((.*)$', line)
+    name, args = m.group(1), m.group(2)
+    if name == "prctl":
+        return "(after the last call)"
+    paths = re.findall(r'"(/[^"]*)"|\d+<([^>]*)>', args)
+    shown = [os.path.basename(a or b) or os.path.basename(os.path.dirname(a or b)) + "/" for a, b in paths]
+    if name.startswith("rename"):
+        return f"{name} {' -> '.join(shown)}"
+    if not paths and name in ("mmap", "munmap", "madvise"):
+        length = int(re.match(r"[^,]*, (\d+)", args).group(1))
+        return f"{name} {length >> 10} KiB"
+    flags = re.search(r"O_[A-Z_|]+", args) if name == "openat" else None
+    return f"{name} {shown[0] if shown else ''}{' ' + flags.group(0) if flags else ''}"
+
+
+def print_tables(rows):
+    print("System-call fault campaign: every call of each operation failed with "
+          + ", ".join(ERRORS) + ", and the process killed (SIGKILL) as it enters the call.")
+    print("Error columns: ok (the operation succeeded) or the failure it reported; kill column: what the "
+          "file held afterwards (old, new, absent; + temp: a temporary file was left beside it).")
+    totals = []
+    for scenario, calls in rows:
+        print(f"\n{scenario}")
+        width = max(len(c) for c, _ in calls) + 2
+        print(f"  {'call':<{width}}" + "".join(f"{e:<10}" for e in ERRORS) + "kill")
+        for call, outcome in calls:
+            print(f"  {call:<{width}}" + "".join(f"{outcome.get(e, ''):<10}" for e in ERRORS) + outcome["KILL"])
+        errors = [o[e] for _, o in calls for e in ERRORS if e in o]
+        kills = [o["KILL"] for _, o in calls]
+        totals.append((scenario, len(calls) - 1, errors, kills))
+    width = max(len(scenario) for scenario, _ in rows)
+    print(f"\n  {'operation':<{width}} {'calls':>5} {'error runs':>10} {'ok':>4} {'failed':>6} "
+          f"{'kill runs':>9} {'old':>4} {'new':>4} {'absent':>6} {'temp left':>9}")
+    for scenario, count, errors, kills in totals:
+        ok = errors.count("ok")
+
+        def n(state):
+            return sum(1 for k in kills if k.split(" + ")[0] == state)
+        print(f"  {scenario:<{width}} {count:>5} {len(errors):>10} {ok:>4} {len(errors) - ok:>6} {len(kills):>9} "
+              f"{n('old') + n('unchanged'):>4} {n('new'):>4} {n('absent'):>6} {sum('temp' in k for k in kills):>9}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("driver", help="the fault_driver program")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    args = parser.parse_args()
+
+    sanitized = subprocess.run([args.driver, "sanitized"], capture_output=True, check=True).stdout.strip()
+    if sanitized == b"yes":
+        print("skipped: AddressSanitizer build: its runtime makes system calls of its own among the "
+              "operation's (mmap, pipe2) and ends the process when they fail; the plain build runs the campaign")
+        return 77
+    works, why = strace_works()
+    if not works:
+        print(f"skipped: strace cannot trace here: {why}")
+        return 77
+
+    parent = "/dev/shm" if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK) else None
+    with tempfile.TemporaryDirectory(prefix="pellorin-faults-", dir=parent) as work:
+        campaign = Campaign(os.path.abspath(args.driver), work)
+        rows = []
+        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+            for scenario in SCENARIOS:
+                rows.append((scenario.name, campaign.scenario(scenario, pool)))
+        links = campaign.planted_links()
+
+    print_tables(rows)
+    print("power cut: the temporary file is flushed before the rename, the folder after it"
+          if not any("flushed" in v for v in campaign.violations) else "power cut: ORDER BROKEN")
+    for scenario, link_to, verdict in links:
+        print(f"{scenario}: link planted at the temporary name, to {link_to}: {verdict}")
+    if campaign.violations:
+        print(f"\n{len(campaign.violations)} violations:")
+        for v in campaign.violations:
+            print("  " + v)
+        return 1
+    print("nothing lost")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
