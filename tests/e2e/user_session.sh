@@ -5,6 +5,8 @@
 # what reached the disk.
 # Usage: user_session.sh PELLORIN PRINT_TEMPLATE
 set -euo pipefail
+# A failure inside $(...) ends the script too, not only that subshell.
+shopt -s inherit_errexit
 pellorin=$1
 print_template=$2
 
@@ -16,7 +18,9 @@ need xwininfo x11-utils
 need xprop x11-utils
 start_xvfb
 app_pid=
-cleanup_steps+=('[ -n "$app_pid" ] && kill "$app_pid"')
+cleanup_steps+=('[ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null')
+passed=0
+cleanup_steps+=('[ "$passed" = 1 ] || { echo "the program said:"; cat "$work/app.log"; } >&2')
 
 step() { printf '%s %s\n' "$(date +%s.%N | cut -c1-14)" "$*"; }
 # X delivers keys in order, so a key needs no wait of its own; only a window
@@ -43,12 +47,12 @@ menu_shown() {
 # Alt+F, then the item's key once the menu shows.
 file_menu() {
     key alt+f
-    x_wait_until 10 menu_shown || fail "the File menu did not open"
+    x_wait_until 20 menu_shown || fail "the File menu did not open"
     key "$1"
 }
 
 file_written() { [ -s "$1" ]; }
-wait_for_file() { x_wait_until 5 file_written "$1" || fail "$1 was not written"; }
+wait_for_file() { x_wait_until 20 file_written "$1" || fail "$1 was not written"; }
 
 cd "$work"
 started=$(date +%s%N)
@@ -112,4 +116,5 @@ wait "$app_pid" || code=$?
 app_pid=
 [ "$code" = 0 ] || fail "exit code $code"
 step "closed with exit code 0 after $(( ($(date +%s%N) - started) / 1000000 )) ms"
+passed=1
 echo "1 passed, 0 failed"

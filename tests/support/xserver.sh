@@ -69,10 +69,11 @@ x_window() {
 }
 
 # x_wait_window TITLE [SECONDS]: waits until a window with exactly this
-# title shows (15 s at most); prints its id.
+# title shows (60 s at most: a loaded machine starts Qt slowly); prints its
+# id.
 x_wait_window() {
     x_need xdotool || return 1
-    x_wait_until "${2:-15}" x_window "$1" || { echo "no window titled '$1' showed" >&2; return 1; }
+    x_wait_until "${2:-60}" x_window "$1" || { echo "no window titled '$1' showed" >&2; return 1; }
     x_window "$1"
 }
 
@@ -81,7 +82,7 @@ x_no_window() { ! x_window "$1"; }
 # x_wait_gone TITLE [SECONDS]: waits until no window with this title shows.
 x_wait_gone() {
     x_need xdotool || return 1
-    x_wait_until "${2:-15}" x_no_window "$1" || { echo "the window titled '$1' stayed" >&2; return 1; }
+    x_wait_until "${2:-30}" x_no_window "$1" || { echo "the window titled '$1' stayed" >&2; return 1; }
 }
 
 x_window_manager_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
@@ -90,5 +91,5 @@ x_window_manager_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | gre
 # the display.
 x_wait_window_manager() {
     x_need xprop || return 1
-    x_wait_until "${1:-15}" x_window_manager_runs || { echo "no window manager took the display" >&2; return 1; }
+    x_wait_until "${1:-30}" x_window_manager_runs || { echo "no window manager took the display" >&2; return 1; }
 }
