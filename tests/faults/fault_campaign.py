@@ -32,6 +32,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
+from campaign_report import label, print_checks, print_tables  # noqa: E402
+
 ERRORS = ("EIO", "ENOSPC", "EINTR")
 TARGET = "target.asx"
 # Shift-JIS text with CR LF lines, as the editor holds it: what was there,
@@ -320,50 +323,6 @@ def strace_works():
     return done.returncode == 0, done.stderr.decode(errors="replace").strip()
 
 
-def label(line):
-    """A call as the table shows it: its name and what it works on."""
-    m = re.match(r'^\d+\s+(\w+)\((.*)$', line)
-    name, args = m.group(1), m.group(2)
-    if name == "prctl":
-        return "(after the last call)"
-    paths = re.findall(r'"(/[^"]*)"|\d+<([^>]*)>', args)
-    shown = [os.path.basename(a or b) or os.path.basename(os.path.dirname(a or b)) + "/" for a, b in paths]
-    if name.startswith("rename"):
-        return f"{name} {' -> '.join(shown)}"
-    if not paths and name in ("mmap", "munmap", "madvise"):
-        length = int(re.match(r"[^,]*, (\d+)", args).group(1))
-        return f"{name} {length >> 10} KiB"
-    flags = re.search(r"O_[A-Z_|]+", args) if name == "openat" else None
-    return f"{name} {shown[0] if shown else ''}{' ' + flags.group(0) if flags else ''}"
-
-
-def print_tables(rows):
-    print("System-call fault campaign: every call of each operation failed with "
-          + ", ".join(ERRORS) + ", and the process killed (SIGKILL) as it enters the call.")
-    print("Error columns: ok (the operation succeeded) or the failure it reported; kill column: what the "
-          "file held afterwards (old, new, absent; + temp: a temporary file was left beside it).")
-    totals = []
-    for scenario, calls in rows:
-        print(f"\n{scenario}")
-        width = max(len(c) for c, _ in calls) + 2
-        print(f"  {'call':<{width}}" + "".join(f"{e:<10}" for e in ERRORS) + "kill")
-        for call, outcome in calls:
-            print(f"  {call:<{width}}" + "".join(f"{outcome.get(e, ''):<10}" for e in ERRORS) + outcome["KILL"])
-        errors = [o[e] for _, o in calls for e in ERRORS if e in o]
-        kills = [o["KILL"] for _, o in calls]
-        totals.append((scenario, len(calls) - 1, errors, kills))
-    width = max(len(scenario) for scenario, _ in rows)
-    print(f"\n  {'operation':<{width}} {'calls':>5} {'error runs':>10} {'ok':>4} {'failed':>6} "
-          f"{'kill runs':>9} {'old':>4} {'new':>4} {'absent':>6} {'temp left':>9}")
-    for scenario, count, errors, kills in totals:
-        ok = errors.count("ok")
-
-        def n(state):
-            return sum(1 for k in kills if k.split(" + ")[0] == state)
-        print(f"  {scenario:<{width}} {count:>5} {len(errors):>10} {ok:>4} {len(errors) - ok:>6} {len(kills):>9} "
-              f"{n('old') + n('unchanged'):>4} {n('new'):>4} {n('absent'):>6} {sum('temp' in k for k in kills):>9}")
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("driver", help="the fault_driver program")
@@ -389,11 +348,8 @@ def main():
                 rows.append((scenario.name, campaign.scenario(scenario, pool)))
         links = campaign.planted_links()
 
-    print_tables(rows)
-    print("power cut: the temporary file is flushed before the rename, the folder after it"
-          if not any("flushed" in v for v in campaign.violations) else "power cut: ORDER BROKEN")
-    for scenario, link_to, verdict in links:
-        print(f"{scenario}: link planted at the temporary name, to {link_to}: {verdict}")
+    print_tables(rows, ERRORS)
+    print_checks(campaign.violations, links)
     if campaign.violations:
         print(f"\n{len(campaign.violations)} violations:")
         for v in campaign.violations:
