@@ -20,6 +20,15 @@ std::u16string_view view(const QString& text)
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
+// Whether the editor can hold `bytes`, counted as it counts: in UTF-16
+// units, a line break as one. No byte gives more than one unit, so only a
+// text of more bytes than the capacity needs counting.
+bool fits(const MemoEdit& memo, std::string_view bytes)
+{
+    const auto capacity = static_cast<std::size_t>(memo.capacity());
+    return bytes.size() <= capacity || pellorin::decodedLength(bytes) <= capacity;
+}
+
 } // namespace
 
 std::string MemoText::text() const
@@ -27,16 +36,14 @@ std::string MemoText::text() const
     return pellorin::encodeEditorText(view(rawText(memo_)));
 }
 
-bool MemoText::holds(std::string_view bytes) const
+std::optional<std::string> MemoText::textIfSavable() const
 {
-    const std::optional<std::string> text = pellorin::tryEncodeEditorText(view(rawText(memo_)));
-    return text && *text == bytes;
+    return pellorin::tryEncodeEditorText(view(rawText(memo_)));
 }
 
 bool MemoText::replaceText(std::string_view bytes)
 {
-    bytes = bytes.substr(0, bytes.find('\0'));
-    if (static_cast<qsizetype>(bytes.size()) > memo_.capacity())
+    if (!fits(memo_, bytes))
         return false;
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     text.truncate(static_cast<qsizetype>(pellorin::decodeEditorText(bytes, reinterpret_cast<char16_t*>(text.data()))));
@@ -45,14 +52,4 @@ bool MemoText::replaceText(std::string_view bytes)
     memo_.horizontalScrollBar()->setValue(0);
     memo_.verticalScrollBar()->setValue(0);
     return true;
-}
-
-void MemoText::suspendRepaint()
-{
-    memo_.setUpdatesEnabled(false);
-}
-
-void MemoText::resumeRepaint()
-{
-    memo_.setUpdatesEnabled(true);
 }

@@ -1,20 +1,25 @@
 #pragma once
 
-#include "EditorText.h"
+#include <optional>
+#include <string>
+#include <string_view>
 
 class MemoEdit;
 
 // An editor widget seen as Shift-JIS bytes: its Unicode text is only a view
 // of them, crossing the lossless editor codec both ways.
-class MemoText final : public pellorin::EditorText {
+class MemoText {
 public:
     explicit MemoText(MemoEdit& memo) : memo_(memo) {}
 
-    std::string text() const override;
-    bool holds(std::string_view bytes) const override;
-    bool replaceText(std::string_view bytes) override;
-    void suspendRepaint() override;
-    void resumeRepaint() override;
+    // Raises the no-code failure for a typed character without a code.
+    std::string text() const;
+    // Nothing where a typed character has no code: such a text equals no file.
+    std::optional<std::string> textIfSavable() const;
+    // Shows `bytes` (which hold no zero byte) from its start; false, and
+    // nothing changed, when the editor would then hold more characters than
+    // its capacity.
+    bool replaceText(std::string_view bytes);
 
 private:
     MemoEdit& memo_;

@@ -1,34 +1,18 @@
 #include "StartupFailure.h"
 
+#include "Messages.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 
 #include <cstdio>
-#include <cxxabi.h>
-#include <memory>
-#include <typeinfo>
-
-namespace {
-
-QString kindOf(const std::exception& failure)
-{
-    int status = 0;
-    const std::unique_ptr<char, void (*)(void*)> name(
-        abi::__cxa_demangle(typeid(failure).name(), nullptr, nullptr, &status), std::free);
-    return QString::fromLatin1(status == 0 && name ? name.get() : typeid(failure).name());
-}
-
-} // namespace
 
 QString startupFailureText(const std::exception& failure, const void* address)
 {
-    QString message = QString::fromUtf8(failure.what());
-    if (!message.endsWith(QLatin1Char('.')))
-        message += QLatin1Char('.');
     const QString module = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    const QString where = QStringLiteral("%1").arg(reinterpret_cast<quintptr>(address), 8, 16, QLatin1Char('0')).toUpper();
-    return QStringLiteral("%1 がモジュール %2 の %3 で発生しました。\n%4\n").arg(kindOf(failure), module, where, message);
+    return QString::fromStdString(
+        pellorin::startupFailureText(failure, module.toStdString(), reinterpret_cast<std::uintptr_t>(address)));
 }
 
 void showStartupFailure(const std::exception& failure, const void* address)

@@ -4,9 +4,8 @@
 #include "Command.h"
 #include "LayoutScaling.h"
 #include "MemoText.h"
-#include "TemplateFile.h"
+#include "TemplateCommands.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -29,17 +28,14 @@ void fill(MemoEdit& memo, std::string_view bytes)
 
 void loadInto(FileDialog& dialog, MemoEdit& memo)
 {
-    if (!dialog.Execute())
-        return;
-    MemoText text(memo);
-    pellorin::loadTemplateFile(text, QFile::encodeName(dialog.FileName()).toStdString());
+    if (dialog.Execute())
+        ::loadInto(memo, dialog.FileName());
 }
 
 void saveFrom(FileDialog& dialog, MemoEdit& memo)
 {
-    if (!dialog.Execute())
-        return;
-    pellorin::saveTemplateFile(MemoText(memo), QFile::encodeName(dialog.FileName()).toStdString());
+    if (dialog.Execute())
+        ::saveFrom(memo, dialog.FileName());
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 
 #include "Cp932Table.h"
 #include "EditorCodec.h"
-#include "EditorText.h"
 #include "HugePages.h"
 #include "LineBreaks.h"
 #include "ReadFile.h"
@@ -40,54 +39,31 @@ std::string gDir;
 
 // An editor that keeps the bytes it is given: the core's load and save with
 // nothing of a widget's cost.
-class ByteEditor final : public pellorin::EditorText {
-public:
+struct ByteEditor {
     std::string bytes;
 
-    std::string text() const override { return copyOf(bytes); }
-    bool holds(std::string_view b) const override { return bytes == b; }
-    bool replaceText(std::string_view b) override
+    void load(const std::string& path)
     {
-        bytes = copyOf(b.substr(0, b.find('\0')));
-        return true;
+        pellorin::LoadedText loaded = pellorin::loadTemplateFile(path);
+        if (!loaded.equals(bytes))
+            bytes = std::move(loaded.bytes);
     }
-
-private:
-    // A copy in new memory with the core's huge-page advice, as the core
-    // makes its own large buffers.
-    static std::string copyOf(std::string_view b)
-    {
-        std::string copy;
-        copy.resize_and_overwrite(b.size(), [&](char* p, std::size_t) {
-            pellorin::adviseHugePages(p, b.size());
-            std::memcpy(p, b.data(), b.size());
-            return b.size();
-        });
-        return copy;
-    }
-    void suspendRepaint() override {}
-    void resumeRepaint() override {}
+    void save(const std::string& path) const { pellorin::saveTemplateFile(bytes, path); }
 };
 
 // An editor that keeps UTF-16 as a widget does, crossing the editor codec
 // both ways like the window's editors.
-class WidgetLikeEditor final : public pellorin::EditorText {
-public:
+struct WidgetLikeEditor {
     std::u16string units;
 
-    std::string text() const override { return pellorin::encodeEditorText(units); }
-    bool holds(std::string_view b) const override
+    void load(const std::string& path)
     {
-        const auto text = pellorin::tryEncodeEditorText(units);
-        return text && *text == b;
+        const pellorin::LoadedText loaded = pellorin::loadTemplateFile(path);
+        const auto held = pellorin::tryEncodeEditorText(units);
+        if (!held || !loaded.equals(*held))
+            units = pellorin::decodeEditorText(loaded.bytes);
     }
-    bool replaceText(std::string_view b) override
-    {
-        units = pellorin::decodeEditorText(b.substr(0, b.find('\0')));
-        return true;
-    }
-    void suspendRepaint() override {}
-    void resumeRepaint() override {}
+    void save(const std::string& path) const { pellorin::saveTemplateFile(pellorin::encodeEditorText(units), path); }
 };
 
 class Iconv {
@@ -281,7 +257,7 @@ void registerAll()
                 state.PauseTiming();
                 auto editor = std::make_unique<ByteEditor>();
                 state.ResumeTiming();
-                pellorin::loadTemplateFile(*editor, v.path);
+                editor->load(v.path);
                 state.PauseTiming();
                 editor.reset();
                 state.ResumeTiming();
@@ -300,7 +276,7 @@ void registerAll()
                 state.PauseTiming();
                 auto editor = std::make_unique<WidgetLikeEditor>();
                 state.ResumeTiming();
-                pellorin::loadTemplateFile(*editor, v.path);
+                editor->load(v.path);
                 state.PauseTiming();
                 editor.reset();
                 state.ResumeTiming();
@@ -317,7 +293,7 @@ void registerAll()
             ByteEditor editor;
             editor.bytes = v.sjis;
             for (auto _ : state)
-                pellorin::saveTemplateFile(editor, target);
+                editor.save(target);
         });
         add("save.iconv+write", v, [target](benchmark::State& state, Variant& v) {
             Iconv cd("CP932", "UTF-16LE");
@@ -331,7 +307,7 @@ void registerAll()
             WidgetLikeEditor editor;
             editor.units = v.editor;
             for (auto _ : state)
-                pellorin::saveTemplateFile(editor, target);
+                editor.save(target);
         });
     }
 }

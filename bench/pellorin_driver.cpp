@@ -7,12 +7,10 @@
 
 #include "BenchHarness.h"
 
-#include "MemoText.h"
 #include "Startup.h"
-#include "TemplateFile.h"
+#include "TemplateCommands.h"
 #include "Unit1.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -27,14 +25,8 @@ std::unique_ptr<QWidget> benchForm1()
 {
     std::unique_ptr<QWidget> form = createForm1();
     MemoEdit* memo = Form1->Memo1;
-    gSubject = {form.get(), memo,
-                [memo](const QString& path) {
-                    MemoText text(*memo);
-                    pellorin::loadTemplateFile(text, QFile::encodeName(path).toStdString());
-                },
-                [memo](const QString& path) {
-                    pellorin::saveTemplateFile(MemoText(*memo), QFile::encodeName(path).toStdString());
-                }};
+    gSubject = {form.get(), memo, [memo](const QString& path) { loadInto(*memo, path); },
+                [memo](const QString& path) { saveFrom(*memo, path); }};
     if (!bench::armMode(gArgs, gSubject))
         std::exit(2);
     return form;

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -18,41 +17,22 @@ using namespace editor_codec;
 
 namespace {
 
+constexpr char16_t kLineSeparator = 0x2028;
 constexpr char16_t kParagraphSeparator = 0x2029;
 
 char16_t byteEscape(unsigned char b) { return static_cast<char16_t>(kByteEscapeBase + b); }
 
-std::string describeUnencodable(std::u16string_view text, std::size_t at)
+// The failure for the character at text[at], which has no code.
+Failure noCodeFailure(std::u16string_view text, std::size_t at)
 {
-    char32_t cp = text[at];
-    if (cp >= 0xD800 && cp < 0xDC00 && at + 1 < text.size() && text[at + 1] >= 0xDC00 && text[at + 1] < 0xE000)
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (text[at + 1] - 0xDC00);
+    char32_t c = text[at];
+    if (c >= 0xD800 && c < 0xDC00 && at + 1 < text.size() && text[at + 1] >= 0xDC00 && text[at + 1] < 0xE000)
+        c = 0x10000 + ((c - 0xD800) << 10) + (text[at + 1] - 0xDC00);
     std::size_t line = 1;
     for (std::size_t i = 0; i < at; ++i)
-        if (text[i] == u'\n' || text[i] == kParagraphSeparator)
+        if (text[i] == u'\n' || text[i] == kLineSeparator || text[i] == kParagraphSeparator)
             ++line;
-
-    std::string glyph;
-    if (cp >= 0x20 && !(cp >= 0xD800 && cp < 0xE000)) {
-        if (cp < 0x80) {
-            glyph += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            glyph += static_cast<char>(0xC0 | (cp >> 6));
-            glyph += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            glyph += static_cast<char>(0xE0 | (cp >> 12));
-            glyph += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            glyph += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            glyph += static_cast<char>(0xF0 | (cp >> 18));
-            glyph += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            glyph += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            glyph += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
-    return std::to_string(line) + " 行目の文字 \"" + glyph + "\" (" + code + ") は Shift-JIS で書けません";
+    return Failure::noCode(c, line, at);
 }
 
 } // namespace
@@ -156,6 +136,27 @@ std::size_t decodeEditorText(std::string_view bytes, char16_t* out)
     return static_cast<std::size_t>(dst - out);
 }
 
+std::size_t decodedLength(std::string_view bytes)
+{
+    const char16_t* const* rows = leadRows().data();
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < n; ++units) {
+        const char16_t* row = rows[in[i]];
+        if (row != nullptr && i + 1 < n) {
+            // A pair without a character shows as its two bytes.
+            units += row[in[i + 1]] == 0 ? 1 : 0;
+            i += 2;
+        } else if (in[i] == '\r' && i + 1 < n && in[i + 1] == '\n') {
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return units;
+}
+
 std::u16string decodeEditorText(std::string_view bytes)
 {
     std::u16string text;
@@ -254,7 +255,7 @@ std::string encodeEditorText(std::u16string_view text)
     std::size_t bad = 0;
     std::string bytes = encode(text, bad);
     if (bad != text.size())
-        throw Failure(describeUnencodable(text, bad));
+        throw noCodeFailure(text, bad);
     return bytes;
 }
 

@@ -32,10 +32,12 @@ constexpr char16_t kSharedCodeEnd = 0xF700;
 // by huge pages (HugePages.h), as it is usually new memory.
 std::size_t decodeEditorText(std::string_view bytes, char16_t* out);
 std::u16string decodeEditorText(std::string_view bytes);
+// The count of units decodeEditorText gives for `bytes`, without making them.
+std::size_t decodedLength(std::string_view bytes);
 
 // Bytes for widget text; '\n' and U+2029 (a block break) become CR LF.
-// Throws Failure naming the first character that code page 932 cannot hold,
-// with its line.
+// Throws the no-code Failure for the first character that code page 932
+// cannot hold.
 std::string encodeEditorText(std::u16string_view text);
 // The same, or nothing where a character has no code.
 std::optional<std::string> tryEncodeEditorText(std::u16string_view text);

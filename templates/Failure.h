@@ -1,15 +1,52 @@
 #pragma once
 
-#include <stdexcept>
+#include <cstddef>
+#include <exception>
 #include <string>
 
 namespace pellorin {
 
-// The one failure the program reports to its user. The text is UTF-8 and is
-// shown as it stands (the error display only appends its full stop).
-class Failure : public std::runtime_error {
+enum class FailureKind {
+    Open,          // a file to load could not be opened or locked
+    Create,        // a file to save could not be opened, created or renamed into place
+    Write,         // the bytes of a save could not be written or flushed
+    Read,          // a read failed
+    ShortRead,     // the file ended before the size it had when it was opened
+    TooLarge,      // a file to load is of the load size limit or more
+    EditorRefused, // the editor would hold more than its capacity
+    OutOfMemory,
+    NoCode,        // a character of the editor's text has no code page 932 code
+};
+
+// The one failure the program reports to its user: what failed, with the
+// facts a message needs. The sentence itself is made by failureMessage()
+// (Messages.h); what() only names the kind, for logs and debuggers.
+class Failure : public std::exception {
 public:
-    explicit Failure(const std::string& message) : std::runtime_error(message) {}
+    // `path` is the file as the system takes it; it is kept made absolute
+    // against the current folder of the moment the failure arises.
+    explicit Failure(FailureKind kind, int errnum = 0, const std::string& path = {});
+    // A character without a code: its UTF-16 index in the editor's text and
+    // its line, 1-based, each '\n', U+2028 and U+2029 beginning one.
+    static Failure noCode(char32_t character, std::size_t line, std::size_t position);
+
+    FailureKind kind() const { return kind_; }
+    // The errno of the system call that failed; 0 where none did.
+    int errnum() const { return errnum_; }
+    const std::string& path() const { return path_; }
+    char32_t character() const { return character_; }
+    std::size_t line() const { return line_; }
+    std::size_t position() const { return position_; }
+
+    const char* what() const noexcept override;
+
+private:
+    FailureKind kind_;
+    int errnum_ = 0;
+    std::string path_;
+    char32_t character_ = 0;
+    std::size_t line_ = 0;
+    std::size_t position_ = 0;
 };
 
 } // namespace pellorin

@@ -1,6 +1,6 @@
 #include "ReadFile.h"
 
-#include "FileFailures.h"
+#include "Failure.h"
 #include "HugePages.h"
 
 #include <cerrno>
@@ -17,15 +17,15 @@ FileDescriptor openForLoad(const std::string& path)
     // here; it changes nothing for a regular file.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file)
-        throw openFailure(path, errno);
+        throw Failure(FailureKind::Open, errno, path);
     struct stat status;
     if (::fstat(file.get(), &status) != 0)
-        throw openFailure(path, errno);
+        throw Failure(FailureKind::Open, errno, path);
     // Linux opens a folder for reading; only the read would fail.
     if (S_ISDIR(status.st_mode))
-        throw openFailure(path, EISDIR);
+        throw Failure(FailureKind::Open, EISDIR, path);
     if (const int error = lockWithoutWaiting(file.get(), LOCK_SH))
-        throw openFailure(path, error);
+        throw Failure(FailureKind::Open, error, path);
     return file;
 }
 
@@ -33,9 +33,9 @@ std::string readWholeFile(int fd, const std::string& path)
 {
     struct stat status;
     if (::fstat(fd, &status) != 0)
-        throw readFailure(path, errno);
+        throw Failure(FailureKind::Read, errno, path);
     if (status.st_size >= kLoadSizeLimit)
-        throw tooLargeFailure(path);
+        throw Failure(FailureKind::TooLarge, 0, path);
 
     // One request for the whole file. Going on after a partial count only
     // covers what a single read may not deliver at once (a signal, the
@@ -65,8 +65,10 @@ std::string readWholeFile(int fd, const std::string& path)
         }
         return got;
     });
-    if (error != 0 || shortRead)
-        throw readFailure(path, error);
+    if (error != 0)
+        throw Failure(FailureKind::Read, error, path);
+    if (shortRead)
+        throw Failure(FailureKind::ShortRead, 0, path);
     return bytes;
 }
 

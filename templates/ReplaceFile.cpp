@@ -1,7 +1,7 @@
 #include "ReplaceFile.h"
 
 #include "FileDescriptor.h"
-#include "FileFailures.h"
+#include "Failure.h"
 #include "TempFile.h"
 
 #include <cerrno>
@@ -45,7 +45,7 @@ std::string followLinks(const std::string& path)
         if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
             return current;
         if (hops == kMaxLinks)
-            throw createFailure(path, ELOOP);
+            throw Failure(FailureKind::Create, ELOOP, path);
         const std::string target = readLink(current);
         if (target.empty())
             return current; // let the open say why
@@ -62,7 +62,7 @@ bool folderRefusesNewFiles(int errnum)
     return errnum == EACCES || errnum == EPERM || errnum == EROFS || errnum == ENAMETOOLONG;
 }
 
-void writeAll(int fd, std::string_view bytes)
+void writeAll(int fd, std::string_view bytes, const std::string& path)
 {
     // One request for the whole text. A short count without an error is a
     // single request's limit, so the rest follows; a full disk then shows
@@ -71,8 +71,10 @@ void writeAll(int fd, std::string_view bytes)
         const ssize_t count = ::write(fd, bytes.data(), bytes.size());
         if (count > 0)
             bytes.remove_prefix(static_cast<std::size_t>(count));
-        else if (count == 0 || errno != EINTR)
-            throw writeFailure();
+        else if (count == 0)
+            throw Failure(FailureKind::Write, 0, path);
+        else if (errno != EINTR)
+            throw Failure(FailureKind::Write, errno, path);
     }
 }
 
@@ -82,22 +84,24 @@ void writeInPlace(FileDescriptor& file, const struct stat& status, std::string_v
     // A FIFO or device has nothing to truncate or flush.
     const bool regular = S_ISREG(status.st_mode);
     if (regular && ::ftruncate(file.get(), 0) != 0)
-        throw createFailure(path, errno);
-    writeAll(file.get(), bytes);
+        throw Failure(FailureKind::Create, errno, path);
+    writeAll(file.get(), bytes, path);
     if (regular && ::fsync(file.get()) != 0)
-        throw writeFailure();
-    if (file.close() != 0)
-        throw writeFailure();
+        throw Failure(FailureKind::Write, errno, path);
+    if (const int error = file.close())
+        throw Failure(FailureKind::Write, error, path);
 }
 
 void writeAndRename(TempFile& temp, std::string_view bytes, const std::string& folder,
                     const std::string& target, const std::string& path)
 {
-    writeAll(temp.file().get(), bytes);
-    if (::fsync(temp.file().get()) != 0 || temp.file().close() != 0)
-        throw writeFailure();
+    writeAll(temp.file().get(), bytes, path);
+    if (::fsync(temp.file().get()) != 0)
+        throw Failure(FailureKind::Write, errno, path);
+    if (const int error = temp.file().close())
+        throw Failure(FailureKind::Write, error, path);
     if (const int error = temp.renameOver(target))
-        throw createFailure(path, error);
+        throw Failure(FailureKind::Create, error, path);
     // The new name should reach the disk as well; the text is safe either
     // way, so a folder that cannot be flushed is no failure.
     const FileDescriptor dir(::open(folder.empty() ? "." : folder.c_str(),
@@ -122,25 +126,25 @@ void replaceFile(const std::string& path, std::string_view bytes)
     TempFile temp;
     if (!existing) {
         if (openError != ENOENT)
-            throw createFailure(path, openError);
+            throw Failure(FailureKind::Create, openError, path);
         // A name ending in '/' asks for a folder; creating it says so.
         if (name.empty())
-            throw createFailure(path, path.empty() ? ENOENT : EISDIR);
+            throw Failure(FailureKind::Create, path.empty() ? ENOENT : EISDIR, path);
         if (const int error = temp.create(folder, name, 0666))
-            throw createFailure(path, error);
+            throw Failure(FailureKind::Create, error, path);
         writeAndRename(temp, bytes, folder, target, path);
         return;
     }
 
     if (const int error = lockWithoutWaiting(existing.get(), LOCK_EX))
-        throw createFailure(path, error);
+        throw Failure(FailureKind::Create, error, path);
     struct stat status;
     if (::fstat(existing.get(), &status) != 0)
-        throw createFailure(path, errno);
+        throw Failure(FailureKind::Create, errno, path);
 
     if (S_ISREG(status.st_mode) && status.st_nlink == 1) {
         if (const int error = temp.create(folder, name, 0600); error != 0 && !folderRefusesNewFiles(error))
-            throw createFailure(path, error);
+            throw Failure(FailureKind::Create, error, path);
         // Owner first: changing it may clear the set-user-ID and
         // set-group-ID bits that the mode then puts back.
         if (temp

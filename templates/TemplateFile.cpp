@@ -1,6 +1,6 @@
 #include "TemplateFile.h"
 
-#include "FileFailures.h"
+#include "Failure.h"
 #include "LineBreaks.h"
 #include "ReadFile.h"
 #include "ReplaceFile.h"
@@ -9,33 +9,29 @@
 
 namespace pellorin {
 
-void saveTemplateFile(const EditorText& editor, const std::string& path)
+TemplateFileReader::TemplateFileReader(const std::string& path) : path_(path), file_(openForLoad(path)) {}
+
+LoadedText TemplateFileReader::read()
 {
     try {
-        // The text first: running out of memory then touches no file.
-        const std::string text = editor.text();
-        replaceFile(path, text);
+        LoadedText text{readWholeFile(file_.get(), path_)};
+        normalizeLineBreaksInPlace(text.bytes);
+        if (const std::size_t zero = text.bytes.find('\0'); zero != std::string::npos) {
+            text.bytes.resize(zero);
+            text.cutAtZeroByte = true;
+        }
+        return text;
     } catch (const std::bad_alloc&) {
-        throw outOfMemory();
+        throw Failure(FailureKind::OutOfMemory);
     }
 }
 
-void loadTemplateFile(EditorText& editor, const std::string& path)
+void saveTemplateFile(std::string_view bytes, const std::string& path)
 {
     try {
-        const FileDescriptor file = openForLoad(path);
-        // Declared after the file: repainting resumes before it closes.
-        const RepaintSuspended repaint(editor);
-        std::string text = readWholeFile(file.get(), path);
-        normalizeLineBreaksInPlace(text);
-        // The whole text, zero bytes included, so that a file holding one
-        // is never taken for the editor's text.
-        if (editor.holds(text))
-            return;
-        if (!editor.replaceText(text))
-            throw editorRefusal();
+        replaceFile(path, bytes);
     } catch (const std::bad_alloc&) {
-        throw outOfMemory();
+        throw Failure(FailureKind::OutOfMemory);
     }
 }
 

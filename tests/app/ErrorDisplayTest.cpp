@@ -3,6 +3,8 @@
 #include "Command.h"
 
 #include <QApplication>
+
+#include <cerrno>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -104,7 +106,7 @@ void ErrorDisplayTest::failureOfACommandReachesTheBoxAndTheProgramGoesOn()
 {
     const std::unique_ptr<SeenBox> seen(pressOkOnNextBox());
     bool after = false;
-    runCommand([] { throw pellorin::Failure("ストリームへの書き込みエラー"); });
+    runCommand([] { throw pellorin::Failure(pellorin::FailureKind::Write, ENOSPC, "/tmp/x.asx"); });
     QCOMPARE(seen->text, QStringLiteral("ストリームへの書き込みエラー."));
 
     const std::unique_ptr<SeenBox> memory(pressOkOnNextBox());

@@ -2,6 +2,7 @@
 
 #include "BuiltInTemplates.h"
 #include "MemoText.h"
+#include "TemplateCommands.h"
 #include "TemplateFile.h"
 
 #include <QFile>
@@ -133,7 +134,7 @@ void InputMethodTest::composedTextIsSavedAsCodePage932()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("typed.asx"));
-    pellorin::saveTemplateFile(MemoText(*memo), QFile::encodeName(path).toStdString());
+    saveFrom(*memo, path);
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const std::string expected = replaced(builtIn, placeholderBytes.toStdString(), committedBytes.toStdString());

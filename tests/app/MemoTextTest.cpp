@@ -3,14 +3,17 @@
 #include "EditorCodec.h"
 #include "Failure.h"
 #include "MemoEdit.h"
-#include "TemplateFile.h"
+#include "TemplateCommands.h"
 
 #include <QApplication>
 #include <QScrollBar>
 #include <QClipboard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
+#include <cerrno>
 #include <fstream>
 
 using namespace std::string_view_literals;
@@ -25,15 +28,27 @@ private slots:
     void bytesSurviveTheWidget_data();
     void bytesSurviveTheWidget();
     void everyByteAndPairSurvivesTheWidget();
-    void textStopsAtTheFirstZeroByte();
     void replacingShowsTheTextFromItsStart();
     void typedCharacterWithoutCodeFailsReading();
-    void textPastTheCapacityIsRefused();
+    void capacityCountsWhatTheEditorCounts_data();
+    void capacityCountsWhatTheEditorCounts();
+    void typingAndPastingStopAtTheCapacity();
     void loadReplacesATextThatCannotBeSaved();
-    void suspendedEditorDoesNotPaint();
+    void loadReplacesOnlyATextThatDiffers();
+    void loadReplacesWithoutPainting();
+    void failedLoadLeavesTheEditorAsItWas();
 
 private:
+    std::string file(const char* name, std::string_view bytes)
+    {
+        const std::string path = QFile::encodeName(dir.filePath(QString::fromLatin1(name))).toStdString();
+        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    static QString name(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
     std::unique_ptr<MemoEdit> memo;
+    QTemporaryDir dir;
 };
 
 void MemoTextTest::bytesSurviveTheWidget_data()
@@ -80,15 +95,6 @@ void MemoTextTest::everyByteAndPairSurvivesTheWidget()
     QVERIFY(text.text() == all);
 }
 
-void MemoTextTest::textStopsAtTheFirstZeroByte()
-{
-    MemoText text(*memo);
-    QVERIFY(text.replaceText("kept\r\n\0dropped"sv));
-    QCOMPARE(text.text(), std::string("kept\r\n"));
-    QVERIFY(text.replaceText("\0"sv));
-    QCOMPARE(text.text(), std::string());
-}
-
 void MemoTextTest::replacingShowsTheTextFromItsStart()
 {
     memo->resize(200, 100);
@@ -116,22 +122,59 @@ void MemoTextTest::typedCharacterWithoutCodeFailsReading()
         MemoText(*memo).text();
         QFAIL("read an emoji as Shift-JIS");
     } catch (const pellorin::Failure& failure) {
-        QCOMPARE(QString::fromUtf8(failure.what()), QStringLiteral("2 行目の文字 \"😀\" (U+1F600) は Shift-JIS で書けません"));
+        QCOMPARE(failure.kind(), pellorin::FailureKind::NoCode);
+        QCOMPARE(failure.character(), U'😀');
+        QCOMPARE(failure.line(), std::size_t{2});
+        // Where a selection of the raw text finds it.
+        QCOMPARE(memo->document()->toRawText().mid(qsizetype(failure.position()), 2), QStringLiteral("😀"));
     }
+    QCOMPARE(MemoText(*memo).textIfSavable(), std::nullopt);
     // The usual variants map to their code-page-932 codes.
     memo->setPlainText(QStringLiteral("〜−‖¢£¬≒"));
     QCOMPARE(MemoText(*memo).text(), std::string("\x81\x60\x81\x7C\x81\x61\x81\x91\x81\x92\x81\xCA\x81\xE0"));
 }
 
-void MemoTextTest::textPastTheCapacityIsRefused()
+void MemoTextTest::capacityCountsWhatTheEditorCounts_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("fits");
+    const struct {
+        const char* name;
+        std::string_view bytes; // into an editor of 10 characters
+        bool fits;
+    } rows[] = {
+        {"ten ASCII", "0123456789"sv, true},
+        {"eleven ASCII", "0123456789A"sv, false},
+        // Two bytes of a character and CR LF are one character each.
+        {"20 bytes, 10 characters", "\x93\xFA\x96\x7B\x8C\xEA\r\n\x93\xFA\x96\x7B\x8C\xEA\r\n\x93\xFA\x96\x7B"sv, true},
+        {"22 bytes, 11 characters", "\x93\xFA\x96\x7B\x8C\xEA\r\n\x93\xFA\x96\x7B\x8C\xEA\r\n\x93\xFA\x96\x7B\x8C\xEA"sv, false},
+        {"CR LF only, 12 bytes", "\r\n\r\n\r\n\r\n\r\n\r\n"sv, true},
+        // A pair that is no character shows as its two bytes.
+        {"pairs without a character", "\x85\x40\x85\x40\x85\x40\x85\x40\x85\x40\x85"sv, false},
+        {"lone CRs", "\r\r\r\r\r\r\r\r\r\r"sv, true},
+    };
+    for (const auto& row : rows)
+        QTest::newRow(row.name) << QByteArray(row.bytes.data(), static_cast<qsizetype>(row.bytes.size())) << row.fits;
+}
+
+void MemoTextTest::capacityCountsWhatTheEditorCounts()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, fits);
+    memo->setCapacity(10);
+    MemoText text(*memo);
+    QVERIFY(text.replaceText("before"));
+    QCOMPARE(text.replaceText(bytes.toStdString()), fits);
+    QCOMPARE(QByteArray::fromStdString(text.text()), fits ? bytes : QByteArray("before"));
+    if (fits)
+        QVERIFY(memo->document()->characterCount() - 1 <= memo->capacity());
+}
+
+void MemoTextTest::typingAndPastingStopAtTheCapacity()
 {
     QVERIFY(MemoEdit::kCapacity >= qsizetype(128) * 1024 * 1024);
     memo->setCapacity(10);
     MemoText text(*memo);
-    QVERIFY(text.replaceText("0123456789"));
-    QVERIFY(!text.replaceText("0123456789A"));
-    QCOMPARE(text.text(), std::string("0123456789"));
-
     // Typing and pasting stop at the capacity; deleting and replacing a
     // selection by as much still work.
     QVERIFY(text.replaceText("01234567"));
@@ -153,26 +196,79 @@ void MemoTextTest::textPastTheCapacityIsRefused()
 
 void MemoTextTest::loadReplacesATextThatCannotBeSaved()
 {
-    QTemporaryDir dir;
-    const std::string file = QFile::encodeName(dir.filePath(QStringLiteral("t.asx"))).toStdString();
-    std::ofstream(file, std::ios::binary) << "plain\r\n";
+    const std::string path = file("t.asx", "plain\r\n");
     memo->setPlainText(QStringLiteral("typed 😀"));
-    MemoText text(*memo);
-    QVERIFY(!text.holds("typed "));
-    pellorin::loadTemplateFile(text, file);
-    QCOMPARE(text.text(), std::string("plain\r\n"));
-    QVERIFY(text.holds("plain\r\n"));
+    loadInto(*memo, name(path));
+    QCOMPARE(MemoText(*memo).text(), std::string("plain\r\n"));
 }
 
-void MemoTextTest::suspendedEditorDoesNotPaint()
+void MemoTextTest::loadReplacesOnlyATextThatDiffers()
+{
+    const struct {
+        const char* what;
+        std::string_view file;
+        std::string_view shown;
+        bool replacesAgain; // loading the same file a second time
+    } cases[] = {
+        {"LF breaks", "a\nb\n"sv, "a\r\nb\r\n"sv, false},
+        // Equal up to a zero byte is not equal: such a file always replaces.
+        {"zero byte", "kept\r\n\0dropped"sv, "kept\r\n"sv, true},
+        {"only a zero byte", "\0"sv, ""sv, true},
+    };
+    for (const auto& c : cases) {
+        const std::string path = file("t.asx", c.file);
+        MemoText(*memo).replaceText("earlier");
+        QSignalSpy changes(memo->document(), &QTextDocument::contentsChanged);
+        loadInto(*memo, name(path));
+        QVERIFY2(changes.count() > 0, c.what);
+        QCOMPARE(MemoText(*memo).text(), std::string(c.shown));
+        changes.clear();
+        loadInto(*memo, name(path));
+        QVERIFY2((changes.count() > 0) == c.replacesAgain, c.what);
+        QCOMPARE(MemoText(*memo).text(), std::string(c.shown));
+    }
+}
+
+void MemoTextTest::loadReplacesWithoutPainting()
 {
     memo->show();
     QVERIFY(QTest::qWaitForWindowExposed(memo.get()));
-    MemoText text(*memo);
-    text.suspendRepaint();
-    QVERIFY(!memo->updatesEnabled());
-    text.resumeRepaint();
+    const std::string path = file("t.asx", "new text\r\n");
+    bool paintedWhileReplaced = false;
+    connect(memo->document(), &QTextDocument::contentsChanged, memo.get(),
+            [&] { paintedWhileReplaced |= memo->updatesEnabled(); });
+    loadInto(*memo, name(path));
+    QCOMPARE(MemoText(*memo).text(), std::string("new text\r\n"));
+    QVERIFY(!paintedWhileReplaced);
     QVERIFY(memo->updatesEnabled());
+}
+
+void MemoTextTest::failedLoadLeavesTheEditorAsItWas()
+{
+    const std::string small = file("small.asx", "0123456789A");
+    const struct {
+        const char* what;
+        std::string path;
+        pellorin::FailureKind kind;
+        int errnum;
+    } cases[] = {
+        {"missing", file("x", "") + ".missing", pellorin::FailureKind::Open, ENOENT},
+        {"a folder", QFile::encodeName(dir.path()).toStdString(), pellorin::FailureKind::Open, EISDIR},
+        {"past the capacity", small, pellorin::FailureKind::EditorRefused, 0},
+    };
+    memo->setCapacity(10);
+    for (const auto& c : cases) {
+        MemoText(*memo).replaceText("kept");
+        try {
+            loadInto(*memo, name(c.path));
+            QFAIL(c.what);
+        } catch (const pellorin::Failure& failure) {
+            QCOMPARE(failure.kind(), c.kind);
+            QCOMPARE(failure.errnum(), c.errnum);
+        }
+        QCOMPARE(MemoText(*memo).text(), std::string("kept"));
+        QVERIFY2(memo->updatesEnabled(), c.what);
+    }
 }
 
 QTEST_MAIN(MemoTextTest)

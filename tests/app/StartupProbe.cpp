@@ -23,7 +23,7 @@ std::unique_ptr<QWidget> injectedWindow()
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
                 box->accept();
         });
-        throw pellorin::Failure("ウィンドウを作れません");
+        throw pellorin::Failure(pellorin::FailureKind::OutOfMemory);
     }
     auto form = createForm1();
     auto* f = static_cast<TForm1*>(form.get());

@@ -64,7 +64,7 @@ void StartupTest::windowThatCannotBeBuiltEndsWithCodeOne()
     // Written in one piece: the kind, module and address line, the message
     // with its full stop, and a final line break.
     const QRegularExpression text(QStringLiteral(
-        "(^|\\n)pellorin::Failure がモジュール startup_probe の [0-9A-F]{8,16} で発生しました。\\nウィンドウを作れません\\.\\n"));
+        "(^|\\n)pellorin::Failure がモジュール startup_probe の [0-9A-F]{8,16} で発生しました。\\nメモリが足りません\\.\\n"));
     QVERIFY2(text.match(r.stderrText).hasMatch(), qPrintable(r.stderrText));
 }
 

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
+#include <vector>
+
 using namespace std::string_view_literals;
 using namespace pellorin;
 
@@ -103,25 +107,54 @@ TEST(EditorCodec, TypedVariantsEncodeAsGlibcCp932Does)
         EXPECT_EQ(encodeEditorText(c.typed), c.saved);
 }
 
-TEST(EditorCodec, CharacterWithoutCodeFailsNamingItAndItsLine)
+TEST(EditorCodec, CharacterWithoutCodeFailsNamingItItsLineAndPlace)
 {
     const struct {
         std::u16string_view text;
-        std::string message;
+        char32_t character;
+        std::size_t line;
+        std::size_t position;
     } cases[] = {
-        {u"ok\nsmile 😀 here", "2 行目の文字 \"😀\" (U+1F600) は Shift-JIS で書けません"},
-        {u"é", "1 行目の文字 \"é\" (U+00E9) は Shift-JIS で書けません"},
-        {u"a\u2029b\u2029\u0000"sv, "3 行目の文字 \"\" (U+0000) は Shift-JIS で書けません"},
-        {u"\U0000F700", "1 行目の文字 \"\uF700\" (U+F700) は Shift-JIS で書けません"},
+        {u"ok\nsmile 😀 here", U'😀', 2, 9},
+        {u"é", U'é', 1, 0},
+        {u"a\u2029b\u2029\u0000"sv, 0, 3, 4},
+        {u"\U0000F700", 0xF700, 1, 0},
+        // Every line the editor shows counts.
+        {u"a\u2029b\nc\u2029d\u00A0", 0xA0, 4, 7},
+        {u"a\nb\u2028", 0x2028, 2, 3},
+        {u"\u2028", 0x2028, 1, 0},
+        {u"x\xD800y", 0xD800, 1, 1}, // a lone surrogate
     };
     for (const auto& c : cases) {
         try {
             encodeEditorText(c.text);
-            ADD_FAILURE() << "no failure for " << c.message;
+            ADD_FAILURE() << "no failure for U+" << std::hex << static_cast<unsigned>(c.character);
         } catch (const Failure& f) {
-            EXPECT_EQ(f.what(), c.message);
+            EXPECT_EQ(f.kind(), FailureKind::NoCode);
+            EXPECT_EQ(f.character(), c.character);
+            EXPECT_EQ(f.line(), c.line);
+            EXPECT_EQ(f.position(), c.position);
         }
+        EXPECT_EQ(tryEncodeEditorText(c.text), std::nullopt);
     }
+}
+
+TEST(EditorCodec, DecodedLengthCountsWhatDecodingGives)
+{
+    std::vector<std::string> texts = {"", "\r\n", "\x87\x90", "\x85\x40", "\x83", "\r", sjis("タイトル\r\n名\n")};
+    std::mt19937 random(932);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> pick(0, 7);
+    for (int i = 0; i < 2000; ++i) {
+        std::string t;
+        for (int n = i % 64; n > 0; --n) {
+            const int k = pick(random);
+            t += k == 0 ? '\r' : k == 1 ? '\n' : k == 2 ? '\x83' : static_cast<char>(byte(random));
+        }
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts)
+        ASSERT_EQ(decodedLength(t), decodeEditorText(t).size()) << testing::PrintToString(t);
 }
 
 TEST(EditorCodec, TemplatesAreWholeCharacters)

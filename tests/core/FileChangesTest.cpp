@@ -1,8 +1,7 @@
 #include "TemplateFile.h"
 
 #include "ChildProcess.h"
-#include "FailureText.h"
-#include "MemoryEditor.h"
+#include "RaisedFailure.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +18,7 @@
 #include <thread>
 #include <unistd.h>
 
+using pellorin::FailureKind;
 using pellorin::loadTemplateFile;
 
 // Files that another program changes after the user has picked them in the
@@ -26,7 +26,6 @@ using pellorin::loadTemplateFile;
 
 namespace {
 
-constexpr std::string_view kEditorText = "<ASX version = \"3.0\">\r\n";
 constexpr std::string_view kFile = "<ASX>\n<Entry>\n<title>a</title>\n</Entry>\n</ASX>\n";
 constexpr std::string_view kFileLoaded = "<ASX>\r\n<Entry>\r\n<title>a</title>\r\n</Entry>\r\n</ASX>\r\n";
 
@@ -105,28 +104,28 @@ TEST(FileChanges, ChangedBetweenTheDialogAndTheLoad)
     const struct {
         const char* what;
         std::function<void(const ScratchFolder&, const std::string& path)> change;
-        std::string_view systemText; // of the open failure; empty: the load succeeds
-        std::string_view editorAfter;
+        int errnum; // of the open failure; 0: the load succeeds
+        std::string_view loaded;
     } cases[] = {
         {"removed", [](const ScratchFolder&, const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); },
-         system_text::kNoSuchFile, kEditorText},
+         ENOENT, ""},
         {"its folder removed",
          [](const ScratchFolder& folder, const std::string& path) {
              ASSERT_EQ(unlink(path.c_str()), 0);
              ASSERT_EQ(rmdir((folder / "sub").c_str()), 0);
          },
-         system_text::kNoSuchFile, kEditorText},
+         ENOENT, ""},
         {"a folder put in its place",
          [](const ScratchFolder&, const std::string& path) {
              ASSERT_EQ(unlink(path.c_str()), 0);
              makeFolder(path);
          },
-         system_text::kIsFolder, kEditorText},
+         EISDIR, ""},
         {"emptied", [](const ScratchFolder&, const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 0), 0); },
-         "", ""},
+         0, ""},
         {"cut after its second line",
          [](const ScratchFolder&, const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 14), 0); },
-         "", "<ASX>\r\n<Entry>\r\n"},
+         0, "<ASX>\r\n<Entry>\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -135,31 +134,32 @@ TEST(FileChanges, ChangedBetweenTheDialogAndTheLoad)
         const std::string path = folder / "sub/picked.asx";
         writeFile(path, kFile);
         c.change(folder, path);
-        MemoryEditor editor{std::string(kEditorText)};
         const int openBefore = openDescriptorCount();
 
-        const std::string message = failureText([&] { loadTemplateFile(editor, path); });
+        pellorin::LoadedText loaded;
+        const std::optional<Raised> failure = raised([&] { loaded = loadTemplateFile(path); });
 
-        EXPECT_EQ(message, c.systemText.empty() ? "(no failure)" : openMessage(path, c.systemText));
-        EXPECT_EQ(editor.shown(), c.editorAfter);
-        EXPECT_EQ(editor.suspends, editor.resumes);
+        if (c.errnum != 0)
+            EXPECT_EQ(failure, (Raised{FailureKind::Open, c.errnum, path}));
+        else
+            EXPECT_EQ(failure, std::nullopt);
+        EXPECT_EQ(loaded.bytes, c.loaded);
         EXPECT_EQ(openDescriptorCount(), openBefore);
     }
 }
 
 TEST(FileChanges, ChangedWhileTheLoadReadsIt)
 {
-    const std::string shrankMessage = "読み込み中にファイルが短くなりました";
     const struct {
         const char* what;
         std::function<void(int fd, const std::string& path)> change;
-        bool fails; // with the message that the file became shorter
-        std::string_view editorAfter;
+        bool fails; // as a file that became shorter
+        std::string_view loaded;
         std::optional<std::string_view> fileAfter; // none: no file left
     } cases[] = {
-        {"cut short", [](int fd, const std::string&) { ASSERT_EQ(ftruncate(fd, 13), 0); }, true, kEditorText,
+        {"cut short", [](int fd, const std::string&) { ASSERT_EQ(ftruncate(fd, 13), 0); }, true, "",
          kFile.substr(0, 13)},
-        {"emptied", [](int fd, const std::string&) { ASSERT_EQ(ftruncate(fd, 0), 0); }, true, kEditorText, ""},
+        {"emptied", [](int fd, const std::string&) { ASSERT_EQ(ftruncate(fd, 0), 0); }, true, "", ""},
         // The open file stays readable to its end.
         {"removed", [](int, const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); }, false, kFileLoaded,
          std::nullopt},
@@ -175,22 +175,22 @@ TEST(FileChanges, ChangedWhileTheLoadReadsIt)
         ScratchFolder folder;
         const std::string path = folder / "picked.asx";
         writeFile(path, kFile);
-        MemoryEditor editor{std::string(kEditorText)};
         const int openBefore = openDescriptorCount();
-        std::string message;
+        pellorin::LoadedText loaded;
+        std::optional<Raised> failure;
         try {
             const ChangeOnFirstRead hook(path, [&](int fd) { c.change(fd, path); });
-            message = failureText([&] { loadTemplateFile(editor, path); });
+            failure = raised([&] { loaded = loadTemplateFile(path); });
             ASSERT_TRUE(hook.changed()) << "the load read nothing";
         } catch (const SystemRefused& refused) {
             GTEST_SKIP() << refused.reason;
         }
 
-        EXPECT_EQ(message, c.fails ? "ファイル \"" + path + "\". " + shrankMessage : "(no failure)");
-        EXPECT_EQ(editor.shown(), c.editorAfter);
-        EXPECT_EQ(editor.replaceCalls, c.fails ? 0 : 1);
-        EXPECT_EQ(editor.suspends, 1);
-        EXPECT_EQ(editor.resumes, 1);
+        if (c.fails)
+            EXPECT_EQ(failure, (Raised{FailureKind::ShortRead, 0, path}));
+        else
+            EXPECT_EQ(failure, std::nullopt);
+        EXPECT_EQ(loaded.bytes, c.loaded);
         EXPECT_EQ(openDescriptorCount(), openBefore);
         if (c.fileAfter)
             EXPECT_EQ(readFile(path), *c.fileAfter);

@@ -1,14 +1,14 @@
 #include "TemplateFile.h"
 
 #include "ChildProcess.h"
-#include "FailureText.h"
-#include "MemoryEditor.h"
+#include "RaisedFailure.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/file.h>
 
+using pellorin::FailureKind;
 using pellorin::loadTemplateFile;
 using pellorin::saveTemplateFile;
 
@@ -34,26 +34,23 @@ TEST(FileLocks, OperationsFailAtOnceOnAConflictingLock)
         const bool save = c.operation == Operation::Save;
         SCOPED_TRACE(std::string(save ? "save" : "load") + (c.heldLock == LOCK_EX ? ", held exclusive" : ", held shared"));
         writeFile(path, earlier);
-        MemoryEditor editor("new text\r\n");
-        std::string message;
+        pellorin::LoadedText loaded;
+        std::optional<Raised> failure;
         {
             const LockHolder holder(path, c.heldLock);
-            message = failureText([&] {
+            failure = raised([&] {
                 if (save)
-                    saveTemplateFile(editor, path);
+                    saveTemplateFile("new text\r\n", path);
                 else
-                    loadTemplateFile(editor, path);
+                    loaded = loadTemplateFile(path);
             });
         }
         if (!c.fails) {
-            EXPECT_EQ(message, "(no failure)");
-            EXPECT_EQ(editor.shown(), earlier);
+            EXPECT_EQ(failure, std::nullopt);
+            EXPECT_EQ(loaded.bytes, earlier);
             continue;
         }
-        EXPECT_EQ(message, save ? createMessage(path, system_text::kLocked)
-                                : openMessage(path, system_text::kLocked));
-        EXPECT_EQ(editor.shown(), "new text\r\n");
-        EXPECT_EQ(editor.suspends, 0);
+        EXPECT_EQ(failure, (Raised{save ? FailureKind::Create : FailureKind::Open, EWOULDBLOCK, path}));
         EXPECT_EQ(readFile(path), earlier);
         EXPECT_EQ(folder.entries(), std::vector<std::string>{"held.asx"});
     }

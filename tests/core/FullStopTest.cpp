@@ -29,3 +29,18 @@ TEST(FullStop, AppendedOnlyAfterCharactersAboveFullStop)
     for (const auto& c : cases)
         EXPECT_EQ(withFullStop(c.in), c.out) << "for \"" << c.in << "\"";
 }
+
+TEST(FullStop, StartupMessageGetsOneUnlessItEndsInOne)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"", "."},
+        {"ends in a paren)", "ends in a paren)."},
+        {"ends in a full stop.", "ends in a full stop."},
+        {"開けません", "開けません."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pellorin::withFullStopUnlessPresent(c.in), c.out) << "for \"" << c.in << "\"";
+}

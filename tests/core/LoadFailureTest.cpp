@@ -1,32 +1,22 @@
 #include "TemplateFile.h"
 
 #include "ChildProcess.h"
-#include "FailureText.h"
-#include "MemoryEditor.h"
+#include "ReadFile.h"
+#include "RaisedFailure.h"
 #include "RootOnly.h"
 #include "Sanitizers.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
+using pellorin::FailureKind;
 using pellorin::loadTemplateFile;
-
-namespace {
-
-constexpr std::string_view kEditorText = "<ASX version = \"3.0\">\r\n";
-
-// A failed load leaves the editor's text alone and its repainting as it was.
-void expectEditorUntouched(const MemoryEditor& editor)
-{
-    EXPECT_EQ(editor.shown(), kEditorText);
-    EXPECT_EQ(editor.replaceCalls, 0);
-    EXPECT_EQ(editor.suspends, editor.resumes);
-}
-
-} // namespace
+using pellorin::TemplateFileReader;
 
 TEST(LoadFailure, FilesThatCannotBeOpened)
 {
@@ -35,34 +25,30 @@ TEST(LoadFailure, FilesThatCannotBeOpened)
     const std::string tooLong(300, 'n');
     const struct {
         std::string path;
-        std::string_view systemText;
+        int errnum;
     } cases[] = {
-        {folder / "missing.asx", system_text::kNoSuchFile},
-        {folder / "missing/in.asx", system_text::kNoSuchFile},
-        {folder / "sub", system_text::kIsFolder},
-        {folder / tooLong, system_text::kNameTooLong},
+        {folder / "missing.asx", ENOENT},
+        {folder / "missing/in.asx", ENOENT},
+        {folder / "sub", EISDIR},
+        {folder / tooLong, ENAMETOOLONG},
     };
     const int openBefore = openDescriptorCount();
     for (const auto& c : cases) {
-        MemoryEditor editor{std::string(kEditorText)};
-        EXPECT_EQ(failureText([&] { loadTemplateFile(editor, c.path); }),
-                  openMessage(c.path, c.systemText));
+        // The failure comes from the opening, before anything else can start.
+        EXPECT_EQ(raised([&] { TemplateFileReader file(c.path); }), (Raised{FailureKind::Open, c.errnum, c.path}));
         EXPECT_EQ(openDescriptorCount(), openBefore) << c.path;
-        expectEditorUntouched(editor);
-        EXPECT_EQ(editor.suspends, 0) << "repainting stops only once the file is open";
     }
 }
 
-TEST(LoadFailure, RelativeShiftJisNameShowsAbsoluteWithHexBytes)
+TEST(LoadFailure, RelativeNameIsKeptAbsolute)
 {
     ScratchFolder folder;
     const ChildReport report = runInChild([&] {
         if (chdir(folder.path().c_str()) != 0)
             throw std::runtime_error("chdir");
-        MemoryEditor editor;
-        return failureText([&] { loadTemplateFile(editor, "sub/../\x83\x65.asx"); });
+        return raisedText([&] { loadTemplateFile("sub/../\x83\x65.asx"); });
     });
-    EXPECT_EQ(report.text, openMessage(folder.path() + "/\\x83e.asx", system_text::kNoSuchFile));
+    EXPECT_EQ(report.text, toString({FailureKind::Open, ENOENT, folder.path() + "/\x83\x65.asx"}));
 }
 
 TEST(LoadFailure, FileThatTheUserMayNotRead)
@@ -74,11 +60,9 @@ TEST(LoadFailure, FileThatTheUserMayNotRead)
     writeFile(path, "secret", 0600);
     const ChildReport report = runInChild([&] {
         becomeNobody();
-        MemoryEditor editor{std::string(kEditorText)};
-        const std::string message = failureText([&] { loadTemplateFile(editor, path); });
-        return message + (editor.shown() == kEditorText && editor.suspends == 0 ? "" : " (editor touched)");
+        return raisedText([&] { TemplateFileReader file(path); });
     });
-    EXPECT_EQ(report.text, openMessage(path, system_text::kPermissionDenied));
+    EXPECT_EQ(report.text, toString({FailureKind::Open, EACCES, path}));
 }
 
 TEST(LoadFailure, FileOfTwoGibibytesIsRefused)
@@ -88,13 +72,12 @@ TEST(LoadFailure, FileOfTwoGibibytesIsRefused)
     writeFile(path, "");
     // Sparse: no disk space, but the size that counts.
     ASSERT_EQ(truncate(path.c_str(), off_t{1} << 31), 0);
-    MemoryEditor editor{std::string(kEditorText)};
     const int openBefore = openDescriptorCount();
-    EXPECT_EQ(failureText([&] { loadTemplateFile(editor, path); }),
-              "ファイル \"" + path + "\". 2 GB 以上のファイルは読み込めません");
+    std::optional<TemplateFileReader> file;
+    file.emplace(path); // opens: the size is the read's business
+    EXPECT_EQ(raised([&] { file->read(); }), (Raised{FailureKind::TooLarge, 0, path}));
+    file.reset();
     EXPECT_EQ(openDescriptorCount(), openBefore);
-    expectEditorUntouched(editor);
-    EXPECT_EQ(editor.suspends, 1);
 }
 
 TEST(LoadFailure, ReadThatEndsEarlyIsReported)
@@ -104,27 +87,19 @@ TEST(LoadFailure, ReadThatEndsEarlyIsReported)
     struct stat status {};
     if (stat(path.c_str(), &status) != 0 || status.st_size <= 64)
         GTEST_SKIP() << "no sysfs file here whose size exceeds its content: " << path;
-    MemoryEditor editor{std::string(kEditorText)};
-    EXPECT_EQ(failureText([&] { loadTemplateFile(editor, path); }),
-              "ファイル \"" + path + "\". 読み込み中にファイルが短くなりました");
-    expectEditorUntouched(editor);
-    EXPECT_EQ(editor.suspends, 1);
+    TemplateFileReader file(path);
+    EXPECT_EQ(raised([&] { file.read(); }), (Raised{FailureKind::ShortRead, 0, path}));
 }
 
-TEST(LoadFailure, EditorThatRefusesTheText)
+TEST(LoadFailure, ReadErrorIsReported)
 {
+    // A folder opened by hand reads as EISDIR: the reader's own check is
+    // what keeps the load from reaching that read.
     ScratchFolder folder;
-    const std::string path = folder / "in.asx";
-    writeFile(path, "a\nb\n");
-    MemoryEditor editor{std::string(kEditorText)};
-    editor.refuse = true;
-    const int openBefore = openDescriptorCount();
-    EXPECT_EQ(failureText([&] { loadTemplateFile(editor, path); }), "文字列の大きさがメモの制限を越えました");
-    EXPECT_EQ(openDescriptorCount(), openBefore);
-    EXPECT_EQ(editor.replaceCalls, 1);
-    EXPECT_EQ(editor.handed, "a\r\nb\r\n");
-    EXPECT_EQ(editor.suspends, 1);
-    EXPECT_EQ(editor.resumes, 1);
+    const pellorin::FileDescriptor dir(::open(folder.path().c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(dir);
+    EXPECT_EQ(raised([&] { pellorin::readWholeFile(dir.get(), folder.path()); }),
+              (Raised{FailureKind::Read, EISDIR, folder.path()}));
 }
 
 TEST(LoadFailure, FileTooLargeForMemory)
@@ -137,11 +112,7 @@ TEST(LoadFailure, FileTooLargeForMemory)
     ASSERT_EQ(truncate(path.c_str(), off_t{64} << 20), 0);
     const ChildReport report = runInChild([&] {
         limitAddressSpace(16 << 20); // not room for the file
-        MemoryEditor editor{std::string(kEditorText)};
-        const std::string message = failureText([&] { loadTemplateFile(editor, path); });
-        const bool untouched = editor.shown() == kEditorText && editor.replaceCalls == 0
-                               && editor.suspends == 1 && editor.resumes == 1;
-        return message + (untouched ? "" : " (editor touched)");
+        return raisedText([&] { loadTemplateFile(path); });
     });
-    EXPECT_EQ(report.text, "メモリが足りません");
+    EXPECT_EQ(report.text, toString({FailureKind::OutOfMemory, 0, ""}));
 }

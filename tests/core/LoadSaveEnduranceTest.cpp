@@ -1,7 +1,6 @@
 #include "TemplateFile.h"
 
 #include "BuiltInTemplates.h"
-#include "MemoryEditor.h"
 #include "Sanitizers.h"
 #include "ScratchFolder.h"
 
@@ -76,13 +75,10 @@ void thousandRounds(const ScratchFolder& folder, const std::function<void(int ro
 {
     writeFile(folder / "a.asx", crLfTextWithBrokenShiftJis(64 << 10));
     writeFile(folder / "b.asx", pellorin::bannerTemplate());
-    MemoryEditor editor;
     for (int round = 1; round <= 1000; ++round) {
-        loadTemplateFile(editor, folder / (round % 2 ? "a.asx" : "b.asx"));
-        saveTemplateFile(editor, folder / "out.asx");
+        saveTemplateFile(loadTemplateFile(folder / (round % 2 ? "a.asx" : "b.asx")).bytes, folder / "out.asx");
         afterRound(round);
     }
-    ASSERT_EQ(editor.replaceCalls, 1000);
     ASSERT_EQ(readFile(folder / "out.asx"), pellorin::bannerTemplate());
 }
 
@@ -93,12 +89,8 @@ TEST(LoadSaveEndurance, FiftyMegabytesOfCrLfTextComeBackIdentical)
     ScratchFolder folder;
     const std::string text = crLfTextWithBrokenShiftJis(50'000'000);
     writeFile(folder / "large.asx", text);
-    MemoryEditor editor{std::string(pellorin::bannerTemplate())};
+    saveTemplateFile(loadTemplateFile(folder / "large.asx").bytes, folder / "copy.asx");
 
-    loadTemplateFile(editor, folder / "large.asx");
-    saveTemplateFile(editor, folder / "copy.asx");
-
-    EXPECT_EQ(editor.replaceCalls, 1);
     const std::string saved = readFile(folder / "copy.asx");
     EXPECT_TRUE(saved == text) << firstDifference(saved, text);
     EXPECT_TRUE(readFile(folder / "large.asx") == text) << "loading changed the file";

@@ -2,8 +2,8 @@
 
 #include "BuiltInTemplates.h"
 #include "ChildProcess.h"
-#include "FailureText.h"
-#include "MemoryEditor.h"
+#include "FilePaths.h"
+#include "RaisedFailure.h"
 #include "RootOnly.h"
 #include "ScratchFolder.h"
 
@@ -11,6 +11,7 @@
 
 #include <map>
 
+using pellorin::FailureKind;
 using pellorin::loadTemplateFile;
 using pellorin::saveTemplateFile;
 
@@ -51,14 +52,10 @@ TEST(NonUtf8Name, SavedAndLoadedUnderExactlyTheBytesGiven)
     const std::string texts[] = {std::string(pellorin::bannerTemplate()), std::string(pellorin::noBannerTemplate())};
     // The first save creates the file, the second replaces it.
     for (const std::string& text : texts) {
-        MemoryEditor editor(text);
-        saveTemplateFile(editor, path);
+        saveTemplateFile(text, path);
         EXPECT_EQ(folder.entries(kSjisFolder), std::vector<std::string>{kSjisName});
         EXPECT_EQ(readFile(path), text);
-
-        MemoryEditor loaded("x");
-        loadTemplateFile(loaded, path);
-        EXPECT_EQ(loaded.shown(), text);
+        EXPECT_EQ(loadTemplateFile(path).bytes, text);
     }
     EXPECT_EQ(folder.entries(), std::vector<std::string>{kSjisFolder});
 }
@@ -73,21 +70,21 @@ TEST(NonUtf8Name, FailuresShowTheNameWithItsOtherBytesMarked)
         Operation operation;
         std::string name; // under the scratch folder
         std::string shown;
-        std::string_view systemText;
+        int errnum;
     } cases[] = {
         {"save into a folder that is not there", Operation::Save, "missing-" + kSjisFolder + "/" + kSjisName,
-         "missing-\\x83e\\x83X\\x83g/\\x90V\\x8BK.asx", system_text::kNoSuchFile},
+         "missing-\\x83e\\x83X\\x83g/\\x90V\\x8BK.asx", ENOENT},
         {"save over a read-only file", Operation::Save, kSjisFolder + "/read-only-" + kSjisName,
-         "\\x83e\\x83X\\x83g/read-only-\\x90V\\x8BK.asx", system_text::kPermissionDenied},
+         "\\x83e\\x83X\\x83g/read-only-\\x90V\\x8BK.asx", EACCES},
         {"save as a name that is a folder", Operation::Save, kSjisFolder,
-         "\\x83e\\x83X\\x83g", system_text::kIsFolder},
+         "\\x83e\\x83X\\x83g", EISDIR},
         {"load a file that is not there", Operation::Load, kSjisFolder + "/" + kSjisName,
-         "\\x83e\\x83X\\x83g/\\x90V\\x8BK.asx", system_text::kNoSuchFile},
+         "\\x83e\\x83X\\x83g/\\x90V\\x8BK.asx", ENOENT},
         {"load a file the user may not read", Operation::Load, kSjisFolder + "/private-" + kSjisName,
-         "\\x83e\\x83X\\x83g/private-\\x90V\\x8BK.asx", system_text::kPermissionDenied},
+         "\\x83e\\x83X\\x83g/private-\\x90V\\x8BK.asx", EACCES},
         // UTF-8 shows as it is, next to the Shift-JIS that does not.
         {"load beside a UTF-8 folder", Operation::Load, "テンプレート/" + kSjisName,
-         "テンプレート/\\x90V\\x8BK.asx", system_text::kNoSuchFile},
+         "テンプレート/\\x90V\\x8BK.asx", ENOENT},
     };
     ScratchFolder folder;
     makeFolder(folder / kSjisFolder);
@@ -102,20 +99,16 @@ TEST(NonUtf8Name, FailuresShowTheNameWithItsOtherBytesMarked)
         const std::string path = folder / c.name;
         const ChildReport report = runInChild([&] {
             becomeNobody();
-            MemoryEditor editor{std::string(kEarlier) + "new line\r\n"};
-            const std::string message = failureText([&] {
+            return raisedText([&] {
                 if (save)
-                    saveTemplateFile(editor, path);
+                    saveTemplateFile(std::string(kEarlier) + "new line\r\n", path);
                 else
-                    loadTemplateFile(editor, path);
+                    loadTemplateFile(path);
             });
-            const bool untouched = editor.shown() == std::string(kEarlier) + "new line\r\n"
-                                   && editor.replaceCalls == 0 && editor.suspends == editor.resumes;
-            return message + (untouched ? "" : " (editor touched)");
         });
 
-        const std::string shown = folder.path() + "/" + c.shown;
-        EXPECT_EQ(report.text, save ? createMessage(shown, c.systemText) : openMessage(shown, c.systemText));
+        EXPECT_EQ(report.text, toString({save ? FailureKind::Create : FailureKind::Open, c.errnum, path}));
+        EXPECT_EQ(pellorin::displayPath(path), folder.path() + "/" + c.shown);
         EXPECT_EQ(snapshot(folder), before);
     }
 }

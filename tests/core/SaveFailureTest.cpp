@@ -2,8 +2,8 @@
 
 #include "BuiltInTemplates.h"
 #include "ChildProcess.h"
-#include "FailureText.h"
-#include "MemoryEditor.h"
+#include "FilePaths.h"
+#include "RaisedFailure.h"
 #include "RootOnly.h"
 #include "Sanitizers.h"
 #include "ScratchFolder.h"
@@ -17,12 +17,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+using pellorin::FailureKind;
 using pellorin::saveTemplateFile;
 
 namespace {
 
 constexpr std::string_view kEarlier = "<ASX version = \"3.0\">\r\n<Entry>\r\n";
-constexpr std::string_view kWriteFailure = "ストリームへの書き込みエラー";
 
 // What a failed save must leave: the earlier file byte for byte, and no
 // other file beside it. As one line, so that a child can report it too.
@@ -61,20 +61,20 @@ TEST(SaveFailure, NamesThatCannotBeCreated)
     const std::string before = folderState(folder);
     const struct {
         std::string path;
-        std::string_view systemText;
+        int errnum;
     } cases[] = {
-        {folder / "missing/new.asx", system_text::kNoSuchFile},
-        {folder / "sub", system_text::kIsFolder},
-        {folder / "sub/", system_text::kIsFolder},
-        {folder / "missing/", system_text::kIsFolder},
-        {folder / "earlier.asx/new.asx", "ディレクトリではありません"},
-        {folder / std::string(300, 'n'), system_text::kNameTooLong},
-        {folder / "loop-a", "シンボリックリンクの階層が多すぎます"},
+        {folder / "missing/new.asx", ENOENT},
+        {folder / "sub", EISDIR},
+        {folder / "sub/", EISDIR},
+        {folder / "missing/", EISDIR},
+        {folder / "earlier.asx/new.asx", ENOTDIR},
+        {folder / std::string(300, 'n'), ENAMETOOLONG},
+        {folder / "loop-a", ELOOP},
     };
     const int openBefore = openDescriptorCount();
     for (const auto& c : cases) {
-        MemoryEditor editor("new text");
-        EXPECT_EQ(failureText([&] { saveTemplateFile(editor, c.path); }), createMessage(c.path, c.systemText));
+        EXPECT_EQ(raised([&] { saveTemplateFile("new text", c.path); }),
+                  (Raised{FailureKind::Create, c.errnum, pellorin::absolutePath(c.path)}));
         EXPECT_EQ(folderState(folder), before) << c.path;
         EXPECT_EQ(openDescriptorCount(), openBefore) << c.path;
     }
@@ -110,11 +110,10 @@ TEST(SaveFailure, FilesAndFoldersTheUserMayNotWrite)
 
         const ChildReport report = runInChild([&] {
             becomeNobody();
-            MemoryEditor editor("new text");
-            return failureText([&] { saveTemplateFile(editor, path); });
+            return raisedText([&] { saveTemplateFile("new text", path); });
         });
 
-        EXPECT_EQ(report.text, createMessage(path, system_text::kPermissionDenied));
+        EXPECT_EQ(report.text, toString({FailureKind::Create, EACCES, path}));
         EXPECT_EQ(folderState(folder, "sub"), before);
     }
 }
@@ -149,11 +148,10 @@ TEST(SaveFailure, WriteThatFailsPartWay)
             const rlimit size{100, 100};
             if (setrlimit(RLIMIT_FSIZE, &size) != 0)
                 throw std::runtime_error("setrlimit");
-            MemoryEditor editor{std::string(pellorin::bannerTemplate())};
-            return failureText([&] { saveTemplateFile(editor, path); });
+            return raisedText([&] { saveTemplateFile(pellorin::bannerTemplate(), path); });
         });
 
-        EXPECT_EQ(report.text, kWriteFailure);
+        EXPECT_EQ(report.text, toString({FailureKind::Write, EFBIG, path}));
         EXPECT_EQ(folderState(folder), c.afterwards);
         if (c.hardLinked) {
             EXPECT_EQ(readFile(path), pellorin::bannerTemplate().substr(0, 100));
@@ -171,14 +169,13 @@ TEST(SaveFailure, FullDisk)
         if (mount("tmpfs", (folder / "disk").c_str(), "tmpfs", 0, "size=64k") != 0)
             throw SystemRefused{std::string("mounting a 64 KiB tmpfs refused: ") + std::strerror(errno)};
         writeFile(path, kEarlier);
-        MemoryEditor editor(std::string(256 << 10, 'x'));
-        const std::string message = failureText([&] { saveTemplateFile(editor, path); });
+        const std::string message = raisedText([&] { saveTemplateFile(std::string(256 << 10, 'x'), path); });
         // The disk is only seen from here.
         return message + " | " + folderState(folder, "disk");
     });
     if (!report.refused.empty())
         GTEST_SKIP() << report.refused;
-    EXPECT_EQ(report.text, std::string(kWriteFailure) + " | earlier.asx (earlier); ");
+    EXPECT_EQ(report.text, toString({FailureKind::Write, ENOSPC, path}) + " | earlier.asx (earlier); ");
 }
 
 TEST(SaveFailure, RenameRefusedOverAMountedFile)
@@ -193,29 +190,10 @@ TEST(SaveFailure, RenameRefusedOverAMountedFile)
         enterPrivateMounts();
         if (mount((folder / "elsewhere/mounted.asx").c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0)
             throw SystemRefused{std::string("bind-mounting a file refused: ") + std::strerror(errno)};
-        MemoryEditor editor("new text");
-        const std::string message = failureText([&] { saveTemplateFile(editor, path); });
+        const std::string message = raisedText([&] { saveTemplateFile("new text", path); });
         return message + " | " + folderState(folder);
     });
     if (!report.refused.empty())
         GTEST_SKIP() << report.refused;
-    EXPECT_EQ(report.text, createMessage(path, "デバイスもしくはリソースがビジー状態です")
-                               + " | earlier.asx (earlier); elsewhere; ");
-}
-
-TEST(SaveFailure, TextTooLargeForMemory)
-{
-    if (kAddressSanitizer)
-        GTEST_SKIP() << kNoMemoryLimitUnderAsan;
-    ScratchFolder folder;
-    const std::string path = folder / "earlier.asx";
-    writeFile(path, kEarlier);
-    const ChildReport report = runInChild([&] {
-        MemoryEditor editor(std::string(64 << 20, 'x'));
-        limitAddressSpace(16 << 20); // not room for a copy of the text
-        const std::string message = failureText([&] { saveTemplateFile(editor, path); });
-        return message + (editor.shown().size() == (64 << 20) ? "" : " (editor changed)");
-    });
-    EXPECT_EQ(report.text, "メモリが足りません");
-    EXPECT_EQ(folderState(folder), "earlier.asx (earlier); ");
+    EXPECT_EQ(report.text, toString({FailureKind::Create, EBUSY, path}) + " | earlier.asx (earlier); elsewhere; ");
 }

@@ -1,8 +1,7 @@
 #include "TemplateFile.h"
 
 #include "ChildProcess.h"
-#include "FailureText.h"
-#include "MemoryEditor.h"
+#include "RaisedFailure.h"
 #include "RootOnly.h"
 #include "ScratchFolder.h"
 
@@ -27,8 +26,7 @@ TEST(SaveReplace, NewFileGetsTheUmasksPermissions)
     for (const auto& c : cases) {
         const std::string path = folder / ("new-" + std::to_string(c.umask) + ".asx");
         umask(c.umask);
-        MemoryEditor editor("text");
-        saveTemplateFile(editor, path);
+        saveTemplateFile("text", path);
         EXPECT_EQ(statOf(path).st_mode & 07777, c.mode) << "umask " << std::oct << c.umask;
     }
     umask(saved);
@@ -44,8 +42,7 @@ TEST(SaveReplace, ReplacedFileKeepsItsOwnerAndPermissions)
     const ino_t before = statOf(path).st_ino;
     const mode_t savedUmask = umask(077);
 
-    MemoryEditor editor("new text");
-    saveTemplateFile(editor, path);
+    saveTemplateFile("new text", path);
     umask(savedUmask);
 
     const struct stat after = statOf(path);
@@ -83,8 +80,7 @@ TEST(SaveReplace, SymbolicLinksStayLinks)
             ASSERT_EQ(symlink(target.c_str(), (folder / name).c_str()), 0);
         }
 
-        MemoryEditor editor("new text");
-        saveTemplateFile(editor, folder / "link.asx");
+        saveTemplateFile("new text", folder / "link.asx");
 
         for (const auto& [name, target] : c.links)
             EXPECT_TRUE(S_ISLNK(statOf(folder / name).st_mode)) << name;
@@ -101,8 +97,7 @@ TEST(SaveReplace, HardLinkedFileIsWrittenInPlace)
     ASSERT_EQ(link((folder / "a.asx").c_str(), (folder / "b.asx").c_str()), 0);
     const ino_t before = statOf(folder / "a.asx").st_ino;
 
-    MemoryEditor editor("new");
-    saveTemplateFile(editor, folder / "a.asx");
+    saveTemplateFile("new", folder / "a.asx");
 
     EXPECT_EQ(readFile(folder / "b.asx"), "new");
     EXPECT_EQ(statOf(folder / "a.asx").st_ino, before);
@@ -119,8 +114,7 @@ TEST(SaveReplace, FifoIsWrittenAndStaysAFifo)
     const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
 
-    MemoryEditor editor("through the pipe\r\n");
-    saveTemplateFile(editor, path);
+    saveTemplateFile("through the pipe\r\n", path);
 
     char buffer[64] = {};
     const ssize_t got = read(reader, buffer, sizeof buffer);
@@ -158,8 +152,7 @@ TEST(SaveReplace, WrittenInPlaceWhereARenameWouldChangeIt)
 
         const ChildReport report = runInChild([&] {
             becomeNobody();
-            MemoryEditor editor("new");
-            return failureText([&] { saveTemplateFile(editor, path); });
+            return raisedText([&] { saveTemplateFile("new", path); });
         });
 
         EXPECT_EQ(report.text, "(no failure)");

@@ -1,6 +1,5 @@
 #include "SystemText.h"
 
-#include "FailureText.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -8,6 +7,18 @@
 using namespace std::string_view_literals;
 using pellorin::systemErrorText;
 using pellorin::trimSystemText;
+
+namespace {
+
+// glibc's Japanese texts, as the ja_JP.UTF-8 locale that scripts/setup
+// generates gives them.
+namespace system_text {
+constexpr std::string_view kNoSuchFile = "そのようなファイルやディレクトリはありません";
+constexpr std::string_view kPermissionDenied = "許可がありません";
+constexpr std::string_view kIsFolder = "ディレクトリです";
+} // namespace system_text
+
+} // namespace
 
 TEST(SystemText, TrimsBlanksLineEndsAndFullStopsFromTheEnd)
 {

@@ -2,7 +2,6 @@
 
 #include "BuiltInTemplates.h"
 #include "Bytes.h"
-#include "MemoryEditor.h"
 #include "ScratchFolder.h"
 #include "ShiftJis.h"
 
@@ -18,50 +17,63 @@ using pellorin::saveTemplateFile;
 TEST(TemplateLoad, FileBytesBecomeTheEditorText)
 {
     const struct {
-        std::string_view before;                 // the editor's text
         std::string_view file;
-        std::optional<std::string_view> handed; // to replaceText; none: not called
-        std::string_view after;                  // what the editor then shows
+        std::string_view text; // what the editor is to hold
+        bool cut;              // at a zero byte
     } cases[] = {
-        {"x"sv, "a\r\nb\r\n"sv, "a\r\nb\r\n"sv, "a\r\nb\r\n"sv},
-        {"x"sv, "a\nb\n"sv, "a\r\nb\r\n"sv, "a\r\nb\r\n"sv},
-        {"x"sv, "a\rb"sv, "a\r\nb"sv, "a\r\nb"sv},
-        {"x"sv, "\n\r"sv, "\r\n\r\n"sv, "\r\n\r\n"sv},   // LF CR: two breaks
-        {"x"sv, "\r\r\n"sv, "\r\n\r\n"sv, "\r\n\r\n"sv}, // CR CR LF: two breaks
+        {"a\r\nb\r\n"sv, "a\r\nb\r\n"sv, false},
+        {"a\nb\n"sv, "a\r\nb\r\n"sv, false},
+        {"a\rb"sv, "a\r\nb"sv, false},
+        {"\n\r"sv, "\r\n\r\n"sv, false},   // LF CR: two breaks
+        {"\r\r\n"sv, "\r\n\r\n"sv, false}, // CR CR LF: two breaks
         // A lead byte and a CR or LF after it are one character.
-        {"x"sv, "\x83\r\x83\n\n"sv, "\x83\r\x83\n\r\n"sv, "\x83\r\x83\n\r\n"sv},
+        {"\x83\r\x83\n\n"sv, "\x83\r\x83\n\r\n"sv, false},
         // A UTF-8 file is bytes like any other, its byte-order mark included.
-        {"x"sv, "\xEF\xBB\xBF<ASX>\n"sv, "\xEF\xBB\xBF<ASX>\r\n"sv, "\xEF\xBB\xBF<ASX>\r\n"sv},
-        // The editor gets all, and keeps what comes before the zero byte.
-        {"x"sv, "a\0b\n"sv, "a\0b\r\n"sv, "a"sv},
-        {"x"sv, "<\0A\0\r\0\n\0"sv, "<\0A\0\r\n\0\r\n\0"sv, "<"sv}, // UTF-16
-        {"x"sv, ""sv, ""sv, ""sv},                          // an empty file empties
-        // Equal after the line-break rule: the editor is left alone.
-        {"a\r\nb"sv, "a\nb"sv, std::nullopt, "a\r\nb"sv},
-        {"a\r\n"sv, "a\r\n"sv, std::nullopt, "a\r\n"sv},
-        {""sv, ""sv, std::nullopt, ""sv},
-        // Equal up to a zero byte is not equal: such a file always replaces.
-        {"a"sv, "a\0"sv, "a\0"sv, "a"sv},
-        {"a\r\n"sv, "a\n\0b"sv, "a\r\n\0b"sv, "a\r\n"sv},
+        {"\xEF\xBB\xBF<ASX>\n"sv, "\xEF\xBB\xBF<ASX>\r\n"sv, false},
+        {""sv, ""sv, false},
+        // Only what comes before the first zero byte.
+        {"a\0b\n"sv, "a"sv, true},
+        {"<\0A\0\r\0\n\0"sv, "<"sv, true}, // UTF-16
+        {"a\0"sv, "a"sv, true},
+        {"a\n\0b"sv, "a\r\n"sv, true},
+        {"a\r\0"sv, "a\r\n"sv, true},       // a lone CR before it is a break
+        {"\x83\0b"sv, "\x83"sv, true},       // as is a lead byte
+        {"\0"sv, ""sv, true},
     };
     ScratchFolder folder;
     const std::string path = folder / "in.asx";
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.file)));
         writeFile(path, c.file);
-        MemoryEditor editor{std::string(c.before)};
 
-        loadTemplateFile(editor, path);
+        const pellorin::LoadedText loaded = loadTemplateFile(path);
 
-        EXPECT_EQ(editor.shown(), c.after);
-        EXPECT_EQ(editor.replaceCalls, c.handed ? 1 : 0);
-        if (c.handed) {
-            EXPECT_EQ(editor.handed, *c.handed);
-            EXPECT_TRUE(editor.replacedWhileSuspended);
-        }
-        EXPECT_EQ(editor.suspends, 1);
-        EXPECT_EQ(editor.resumes, 1);
+        EXPECT_EQ(loaded.bytes, c.text);
+        EXPECT_EQ(loaded.cutAtZeroByte, c.cut);
         EXPECT_EQ(readFile(path), c.file) << "loading changed the file";
+    }
+}
+
+TEST(TemplateLoad, FileWithAZeroByteNeverEqualsTheEditorText)
+{
+    const struct {
+        std::string_view file;
+        std::string_view editor;
+        bool equal;
+    } cases[] = {
+        {"a\nb"sv, "a\r\nb"sv, true}, // equal after the line-break rule
+        {"a\r\n"sv, "a\r\n"sv, true},
+        {""sv, ""sv, true},
+        {"a\r\n"sv, "a"sv, false},
+        {"a\0"sv, "a"sv, false},
+        {"a\n\0b"sv, "a\r\n"sv, false},
+        {"\0"sv, ""sv, false},
+    };
+    ScratchFolder folder;
+    const std::string path = folder / "in.asx";
+    for (const auto& c : cases) {
+        writeFile(path, c.file);
+        EXPECT_EQ(loadTemplateFile(path).equals(c.editor), c.equal) << testing::PrintToString(std::string(c.file));
     }
 }
 
@@ -109,9 +121,7 @@ TEST(TemplateLoad, LoadThenSaveOfCrLfTextGivesTheSameBytes)
     ScratchFolder folder;
     for (const std::string& text : texts) {
         writeFile(folder / "in.asx", text);
-        MemoryEditor editor("the editor's own text");
-        loadTemplateFile(editor, folder / "in.asx");
-        saveTemplateFile(editor, folder / "out.asx");
+        saveTemplateFile(loadTemplateFile(folder / "in.asx").bytes, folder / "out.asx");
         ASSERT_EQ(readFile(folder / "out.asx"), text) << testing::PrintToString(text);
     }
 }

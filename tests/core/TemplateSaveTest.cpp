@@ -2,7 +2,6 @@
 
 #include "BuiltInTemplates.h"
 #include "Bytes.h"
-#include "MemoryEditor.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -49,18 +48,11 @@ TEST(TemplateSave, FileHoldsExactlyTheEditorText)
                 writeFile(path, earlier);
             else
                 std::remove(path.c_str());
-            MemoryEditor editor(c.text);
-
-            saveTemplateFile(editor, path);
+            saveTemplateFile(c.text, path);
 
             const std::string saved = readFile(path);
             EXPECT_EQ(saved.size(), c.size);
             EXPECT_EQ(saved, c.text);
-            // Saving reads the editor once and changes nothing in it.
-            EXPECT_EQ(editor.textCalls, 1);
-            EXPECT_EQ(editor.replaceCalls, 0);
-            EXPECT_EQ(editor.suspends, 0);
-            EXPECT_EQ(editor.shown(), c.text);
         }
         EXPECT_EQ(folder.entries(), (std::vector<std::string>{"new.asx", "old.asx"}));
     }
@@ -73,8 +65,7 @@ TEST(TemplateSave, NameIsUsedAsGiven)
     };
     ScratchFolder folder;
     for (const std::string& name : names) {
-        MemoryEditor editor("text");
-        saveTemplateFile(editor, folder / name);
+        saveTemplateFile("text", folder / name);
         EXPECT_EQ(readFile(folder / name), "text") << testing::PrintToString(name);
     }
     std::vector<std::string> sorted = names;

@@ -11,7 +11,7 @@
 // between two prctl(PR_SET_NAME) calls that name the thread "fault-begin"
 // and "fault-end", so that the campaign can tell them from the start-up's.
 
-#include "Failure.h"
+#include "RaisedFailure.h"
 #include "Sanitizers.h"
 #include "TemplateFile.h"
 
@@ -25,20 +25,6 @@
 #include <sys/prctl.h>
 
 namespace {
-
-class Editor final : public pellorin::EditorText {
-public:
-    std::string text() const override { return text_; }
-    bool replaceText(std::string_view bytes) override
-    {
-        text_ = std::string(bytes.substr(0, bytes.find('\0')));
-        return true;
-    }
-    void suspendRepaint() override {}
-    void resumeRepaint() override {}
-
-    std::string text_;
-};
 
 std::string contentOf(const char* path)
 {
@@ -64,19 +50,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s save SOURCE TARGET | load TARGET OUT\n", argv[0]);
         return 2;
     }
-    const std::string bytes = mode == "save" ? contentOf(argv[2]) : std::string();
-    Editor editor;
-    editor.text_ = bytes;
+    std::string bytes = mode == "save" ? contentOf(argv[2]) : std::string();
 
     std::string outcome = "ok";
     mark("fault-begin");
     try {
         if (mode == "save")
-            pellorin::saveTemplateFile(editor, argv[3]);
+            pellorin::saveTemplateFile(bytes, argv[3]);
         else
-            pellorin::loadTemplateFile(editor, argv[2]);
+            bytes = pellorin::loadTemplateFile(argv[2]).bytes;
     } catch (const pellorin::Failure& failure) {
-        outcome = std::string("failed ") + failure.what();
+        outcome = "failed " + toString({failure.kind(), failure.errnum(), failure.path()});
     } catch (const std::exception& e) {
         outcome = std::string("exception ") + e.what();
     }
@@ -84,7 +68,7 @@ int main(int argc, char** argv)
 
     if (mode == "load" && outcome == "ok") {
         std::ofstream out(argv[3], std::ios::binary);
-        out << editor.text_;
+        out << bytes;
     }
     std::cout << outcome << std::endl;
     return 0;

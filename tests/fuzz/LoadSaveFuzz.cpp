@@ -1,12 +1,11 @@
-// A whole load and save through the core on real files: any file loads, the
-// editor then holds its text after the line-break rule up to the first zero
-// byte, and saving that editor under another name writes exactly those
-// bytes. The loaded file stays as it was and no other file is left behind.
+// A whole load and save through the core on real files: any file loads as
+// its text after the line-break rule up to the first zero byte, and saving
+// that text under another name writes exactly those bytes. The loaded file
+// stays as it was and no other file is left behind.
 
-#include "FailureText.h"
+#include "RaisedFailure.h"
 #include "FuzzCheck.h"
 #include "LineBreaks.h"
-#include "MemoryEditor.h"
 #include "ScratchFolder.h"
 #include "TemplateFile.h"
 
@@ -34,10 +33,10 @@ std::string runFolderParent()
 template <class Operation>
 void mustSucceed(Operation&& operation, const char* what, std::string_view in)
 {
-    const std::string message = failureText(operation);
-    if (message != "(no failure)")
-        std::fprintf(stderr, "%s failed: %s\n", what, message.c_str());
-    check(message == "(no failure)", what, in);
+    const std::string failure = raisedText(operation);
+    if (failure != "(no failure)")
+        std::fprintf(stderr, "%s failed: %s\n", what, failure.c_str());
+    check(failure == "(no failure)", what, in);
 }
 
 } // namespace
@@ -50,17 +49,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string saved = folder / "out.asx";
     writeFile(loaded, in);
 
-    MemoryEditor editor("<ASX version = \"3.0\">\r\n");
-    mustSucceed([&] { pellorin::loadTemplateFile(editor, loaded); }, "the load", in);
+    pellorin::LoadedText text;
+    mustSucceed([&] { text = pellorin::loadTemplateFile(loaded); }, "the load", in);
     const std::string normalised = pellorin::normalizeLineBreaks(in);
-    const std::string expected = normalised.substr(0, normalised.find('\0'));
-    check(editor.shown() == expected, "the editor holds the text up to its first zero byte", in);
-    check(editor.suspends == 1 && editor.resumes == 1, "repainting suspended once and resumed", in);
+    const std::size_t zero = normalised.find('\0');
+    check(text.bytes == normalised.substr(0, zero), "the text is the file's up to its first zero byte", in);
+    check(text.cutAtZeroByte == (zero != std::string::npos), "a cut text says so", in);
+    check(!text.cutAtZeroByte || !text.equals(text.bytes), "a cut text equals no editor's text", in);
 
-    const int replacedBefore = editor.replaceCalls;
-    mustSucceed([&] { pellorin::saveTemplateFile(editor, saved); }, "the save", in);
-    check(readFile(saved) == expected, "the saved file holds exactly the editor's text", in);
-    check(editor.shown() == expected && editor.replaceCalls == replacedBefore, "saving leaves the editor alone", in);
+    mustSucceed([&] { pellorin::saveTemplateFile(text.bytes, saved); }, "the save", in);
+    check(readFile(saved) == text.bytes, "the saved file holds exactly the text", in);
     check(readFile(loaded) == in, "loading leaves the file alone", in);
 
     check(folder.entries().size() == 2, "no temporary file left beside the two", in);

@@ -1,0 +1,49 @@
+#include "TemplateCommands.h"
+
+#include "Failure.h"
+#include "MemoEdit.h"
+#include "MemoText.h"
+#include "TemplateFile.h"
+
+#include <QFile>
+
+namespace {
+
+// Keeps a widget from painting for a scope; resuming paints it once.
+class PaintingSuspended {
+public:
+    explicit PaintingSuspended(QWidget& widget) : widget_(widget) { widget_.setUpdatesEnabled(false); }
+    ~PaintingSuspended() { widget_.setUpdatesEnabled(true); }
+    PaintingSuspended(const PaintingSuspended&) = delete;
+    PaintingSuspended& operator=(const PaintingSuspended&) = delete;
+
+private:
+    QWidget& widget_;
+};
+
+std::string systemName(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+} // namespace
+
+void loadInto(MemoEdit& memo, const QString& path)
+{
+    pellorin::TemplateFileReader file(systemName(path));
+    // Declared after the file: painting resumes before it closes.
+    const PaintingSuspended painting(memo);
+    const pellorin::LoadedText loaded = file.read();
+    MemoText text(memo);
+    if (const std::optional<std::string> held = text.textIfSavable(); held && loaded.equals(*held))
+        return;
+    if (!text.replaceText(loaded.bytes))
+        throw pellorin::Failure(pellorin::FailureKind::EditorRefused);
+}
+
+void saveFrom(MemoEdit& memo, const QString& path)
+{
+    // The text first: a character without a code then touches no file.
+    const std::string bytes = MemoText(memo).text();
+    pellorin::saveTemplateFile(bytes, systemName(path));
+}

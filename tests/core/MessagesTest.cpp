@@ -1,0 +1,71 @@
+#include "Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <new>
+#include <stdexcept>
+
+using pellorin::Failure;
+using pellorin::FailureKind;
+
+// The sentences the user reads, once for every kind of failure. The
+// system's part is glibc's Japanese text, as the ja_JP.UTF-8 locale that
+// scripts/setup generates gives it.
+TEST(Messages, EveryFailureInTheUsersWords)
+{
+    const std::string file = "/srv/asx/a.asx";
+    const struct {
+        Failure failure;
+        std::string message;
+    } cases[] = {
+        {Failure(FailureKind::Open, ENOENT, file),
+         "ファイル \"/srv/asx/a.asx\". そのようなファイルやディレクトリはありません は開けません"},
+        {Failure(FailureKind::Open, EWOULDBLOCK, file),
+         "ファイル \"/srv/asx/a.asx\". リソースが一時的に利用できません は開けません"},
+        {Failure(FailureKind::Create, EACCES, file), "ファイル \"/srv/asx/a.asx\". 許可がありません を作成できません"},
+        {Failure(FailureKind::Create, EISDIR, "/srv/asx/"), "ファイル \"/srv/asx/\". ディレクトリです を作成できません"},
+        {Failure(FailureKind::Read, EIO, file), "ファイル \"/srv/asx/a.asx\". 入力/出力エラーです を読み込めません"},
+        {Failure(FailureKind::ShortRead, 0, file), "ファイル \"/srv/asx/a.asx\". 読み込み中にファイルが短くなりました"},
+        {Failure(FailureKind::TooLarge, 0, file), "ファイル \"/srv/asx/a.asx\". 2 GB 以上のファイルは読み込めません"},
+        // Bytes of a name that are no UTF-8 show as \xHH.
+        {Failure(FailureKind::Open, ENOENT, "/srv/\x83\x65\x83\x58\x83\x67/テンプレート.asx"),
+         "ファイル \"/srv/\\x83e\\x83X\\x83g/テンプレート.asx\". そのようなファイルやディレクトリはありません は開けません"},
+        {Failure(FailureKind::Write, ENOSPC, file), "ストリームへの書き込みエラー"},
+        {Failure(FailureKind::Write, EIO, file), "ストリームへの書き込みエラー"},
+        {Failure(FailureKind::EditorRefused), "文字列の大きさがメモの制限を越えました"},
+        {Failure(FailureKind::OutOfMemory), "メモリが足りません"},
+        // A character that prints shows with its code; one that does not,
+        // by its code alone.
+        {Failure::noCode(U'😀', 2, 9), "2 行目の文字 \"😀\" (U+1F600) は Shift-JIS で書けません"},
+        {Failure::noCode(U'é', 1, 0), "1 行目の文字 \"é\" (U+00E9) は Shift-JIS で書けません"},
+        {Failure::noCode(0xF700, 1, 0), "1 行目の文字 \"\uF700\" (U+F700) は Shift-JIS で書けません"},
+        {Failure::noCode(0xA0, 2, 5), "2 行目の文字 U+00A0 は Shift-JIS で書けません"},
+        {Failure::noCode(0x2028, 1, 0), "1 行目の文字 U+2028 は Shift-JIS で書けません"},
+        {Failure::noCode(0x2029, 1, 0), "1 行目の文字 U+2029 は Shift-JIS で書けません"},
+        {Failure::noCode(0, 3, 4), "3 行目の文字 U+0000 は Shift-JIS で書けません"},
+        {Failure::noCode(0x85, 1, 0), "1 行目の文字 U+0085 は Shift-JIS で書けません"},
+        {Failure::noCode(0x200B, 1, 0), "1 行目の文字 U+200B は Shift-JIS で書けません"},
+        {Failure::noCode(0xFEFF, 1, 0), "1 行目の文字 U+FEFF は Shift-JIS で書けません"},
+        {Failure::noCode(0x2003, 1, 0), "1 行目の文字 U+2003 は Shift-JIS で書けません"},
+        {Failure::noCode(0xE000, 1, 0), "1 行目の文字 U+E000 は Shift-JIS で書けません"},
+        {Failure::noCode(0xF0000, 1, 0), "1 行目の文字 U+F0000 は Shift-JIS で書けません"},
+        {Failure::noCode(0xD800, 1, 0), "1 行目の文字 U+D800 は Shift-JIS で書けません"},
+        {Failure::noCode(0xE0041, 1, 0), "1 行目の文字 U+E0041 は Shift-JIS で書けません"},
+        {Failure::noCode(0x1F00, 1, 0), "1 行目の文字 \"\u1F00\" (U+1F00) は Shift-JIS で書けません"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pellorin::failureMessage(c.failure), c.message) << c.failure.what();
+
+    EXPECT_EQ(pellorin::messageOf(std::bad_alloc()), "メモリが足りません");
+    EXPECT_EQ(pellorin::messageOf(Failure(FailureKind::EditorRefused)), "文字列の大きさがメモの制限を越えました");
+    EXPECT_EQ(pellorin::messageOf(std::runtime_error("any other text")), "any other text");
+
+    // The start-up failure box: a "." only where the message has none.
+    EXPECT_EQ(pellorin::startupFailureText(Failure(FailureKind::OutOfMemory), "pellorin", 0x1234),
+              "pellorin::Failure がモジュール pellorin の 00001234 で発生しました。\nメモリが足りません.\n");
+    EXPECT_EQ(pellorin::startupFailureText(std::runtime_error("ends in a paren)"), "probe", 0xABCDEF012),
+              "std::runtime_error がモジュール probe の ABCDEF012 で発生しました。\nends in a paren).\n");
+    EXPECT_EQ(pellorin::startupFailureText(std::runtime_error("stop."), "probe", 0),
+              "std::runtime_error がモジュール probe の 00000000 で発生しました。\nstop.\n");
+}

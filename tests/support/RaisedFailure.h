@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Failure.h"
+
+#include <cstring>
+#include <optional>
+#include <ostream>
+#include <string>
+
+// What a Failure says failed, comparable in one step.
+struct Raised {
+    pellorin::FailureKind kind;
+    int errnum = 0;
+    std::string path; // absolute
+
+    bool operator==(const Raised&) const = default;
+};
+
+inline std::string toString(const Raised& r)
+{
+    static constexpr const char* kNames[] = {"Open",         "Create",        "Write",       "Read",  "ShortRead",
+                                             "TooLarge",     "EditorRefused", "OutOfMemory", "NoCode"};
+    return std::string(kNames[static_cast<int>(r.kind)]) + " errno " + std::to_string(r.errnum) + " ("
+           + (r.errnum != 0 ? strerrorname_np(r.errnum) : "none") + ") " + r.path;
+}
+
+inline void PrintTo(const Raised& r, std::ostream* out)
+{
+    *out << toString(r);
+}
+
+// The Failure that `operation` raises, or none.
+template <class Operation>
+std::optional<Raised> raised(Operation&& operation)
+{
+    try {
+        operation();
+    } catch (const pellorin::Failure& failure) {
+        return Raised{failure.kind(), failure.errnum(), failure.path()};
+    }
+    return std::nullopt;
+}
+
+// The same as one line, for a child process to report.
+template <class Operation>
+std::string raisedText(Operation&& operation)
+{
+    const std::optional<Raised> r = raised(operation);
+    return r ? toString(*r) : "(no failure)";
+}
