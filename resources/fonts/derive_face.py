@@ -12,7 +12,9 @@ Three changes to the source face:
 and new names throughout, as the IPA Font License requires of a derived font.
 
 Usage: derive_face.py SOURCE.ttf STAND_INS.txt OUTPUT.ttf
-STAND_INS.txt holds lines "F300 2252": stand-in, drawn-as, both hex.
+STAND_INS.txt, written with the code page 932 table, holds a line
+"bytes F700", the first of the 256 characters that show a raw byte, and lines
+"F300 2252": stand-in, drawn-as, both hex.
 """
 
 import os
@@ -34,8 +36,6 @@ DERIVATION = (
 
 ASCENT = 1802
 DESCENT = 246  # below the baseline, as a positive distance
-
-BYTE_ESCAPE_BASE = 0xF700
 
 # Hex digits as 4 x 7 pixel bitmaps, '#' inked. Drawn on the pixel grid of the
 # editor's 15 px size, they stay crisp where the editor shows them.
@@ -170,6 +170,8 @@ def placeholder_glyph(byte, units_per_em):
 
 
 def read_stand_ins(path):
+    """The first byte escape and the (stand-in, drawn-as) pairs."""
+    byte_escape_base = None
     pairs = []
     with open(path, encoding="ascii") as f:
         for number, line in enumerate(f, 1):
@@ -178,10 +180,13 @@ def read_stand_ins(path):
                 continue
             if len(fields) != 2:
                 raise SystemExit("%s:%d: expected 'STANDIN DRAWNAS' in hex" % (path, number))
-            pairs.append((int(fields[0], 16), int(fields[1], 16)))
-    if not pairs:
-        raise SystemExit("%s: no stand-in characters listed" % path)
-    return pairs
+            if fields[0] == "bytes":
+                byte_escape_base = int(fields[1], 16)
+            else:
+                pairs.append((int(fields[0], 16), int(fields[1], 16)))
+    if byte_escape_base is None or not pairs:
+        raise SystemExit("%s: no byte escapes or no stand-in characters listed" % path)
+    return byte_escape_base, pairs
 
 
 def set_vertical_metrics(font):
@@ -219,7 +224,7 @@ def rename(font):
         raise SystemExit("name records still carry the source's name: %r" % leftover)
 
 
-def add_glyphs(font, stand_ins):
+def add_glyphs(font, byte_escape_base, stand_ins):
     glyf = font["glyf"]
     hmtx = font["hmtx"]
     vmtx = font["vmtx"] if "vmtx" in font else None
@@ -242,7 +247,7 @@ def add_glyphs(font, stand_ins):
         if vmtx is not None:
             vmtx[glyph_name] = (upem, vertical_origin - glyph.yMax)
         for table in cmap_tables:
-            table.cmap[BYTE_ESCAPE_BASE + byte] = glyph_name
+            table.cmap[byte_escape_base + byte] = glyph_name
     if order[-1] != "byteFF":
         raise SystemExit("the new glyphs did not join the glyph order")
 
@@ -263,7 +268,7 @@ def main(argv):
     if len(argv) != 4:
         raise SystemExit(__doc__)
     source, stand_in_list, output = argv[1:]
-    stand_ins = read_stand_ins(stand_in_list)
+    byte_escape_base, stand_ins = read_stand_ins(stand_in_list)
 
     font = TTFont(source, recalcTimestamp=False)
     # Tables whose counts or names follow the glyph set are decompiled so
@@ -276,7 +281,7 @@ def main(argv):
 
     set_vertical_metrics(font)
     rename(font)
-    missing = add_glyphs(font, stand_ins)
+    missing = add_glyphs(font, byte_escape_base, stand_ins)
     os2 = font["OS/2"]
     os2.ulUnicodeRange2 |= 1 << (60 - 32)  # Private Use Area
 
