@@ -10,16 +10,23 @@ Three changes to the source face:
   * cmap entries that draw each private-use stand-in for a code page 932 code
     sharing its character with an earlier code exactly like that character;
 and new names throughout, as the IPA Font License requires of a derived font.
+Then it keeps only the glyphs that the program can show: what an editor can
+hold (code page 932's characters, the stand-ins, the byte escapes) and the
+characters of the window's own texts.
 
-Usage: derive_face.py SOURCE.ttf STAND_INS.txt OUTPUT.ttf
+Usage: derive_face.py SOURCE.ttf STAND_INS.txt CHARACTERS.txt OUTPUT.ttf [TEXT...]
 STAND_INS.txt, written with the code page 932 table, holds a line
 "bytes F700", the first of the 256 characters that show a raw byte, and lines
-"F300 2252": stand-in, drawn-as, both hex.
+"F300 2252": stand-in, drawn-as, both hex; CHARACTERS.txt one character a
+line, in hex; each TEXT is a UTF-8 file.
 """
 
+import copy
+import io
 import os
 import sys
 
+from fontTools import subset
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTFont
 
@@ -264,11 +271,78 @@ def add_glyphs(font, byte_escape_base, stand_ins):
     return missing
 
 
+def read_characters(path, texts):
+    characters = set()
+    with open(path, encoding="ascii") as f:
+        for line in f:
+            if line.strip():
+                characters.add(int(line, 16))
+    if not characters:
+        raise SystemExit("%s: no characters listed" % path)
+    for text in texts:
+        with open(text, encoding="utf-8") as f:
+            characters.update(ord(c) for c in f.read())
+    return characters
+
+
+# Bounds over all glyphs that the source's tables state; Qt reads some of them
+# (the smallest side bearings from hhea), so the smaller face keeps the full
+# face's values and lays text out exactly as it did.
+KEPT_BOUNDS = {
+    "head": ("xMin", "yMin", "xMax", "yMax"),
+    "hhea": ("advanceWidthMax", "minLeftSideBearing", "minRightSideBearing", "xMaxExtent"),
+    "vhea": ("advanceHeightMax", "minTopSideBearing", "minBottomSideBearing", "yMaxExtent"),
+}
+
+
+def subset_options():
+    options = subset.Options()
+    options.name_IDs = ["*"]
+    options.name_languages = ["*"]
+    options.name_legacy = True
+    options.legacy_cmap = True
+    options.layout_features = ["*"]
+    options.notdef_outline = True
+    options.prune_unicode_ranges = False
+    return options
+
+
+def kept_glyphs(font, characters):
+    trial = copy.deepcopy(font)
+    subsetter = subset.Subsetter(subset_options())
+    subsetter.populate(unicodes=characters)
+    subsetter.subset(trial)
+    return set(trial.getGlyphOrder())
+
+
+def keep_only(font, characters):
+    """The glyphs of `characters` (and what the layout features reach from
+    them), with the hinting, every name record and the full face's bounds.
+    Every character that the full face draws with a kept glyph stays mapped:
+    FreeType's auto-hinter sorts glyphs into scripts by the characters that
+    reach them, and a glyph sorted differently would be drawn differently."""
+    bounds = {
+        tag: {field: getattr(font[tag], field) for field in fields}
+        for tag, fields in KEPT_BOUNDS.items()
+        if tag in font
+    }
+    glyphs = kept_glyphs(font, characters)
+    mapped = {c for c, glyph in font.getBestCmap().items() if glyph in glyphs}
+    subsetter = subset.Subsetter(subset_options())
+    subsetter.populate(unicodes=characters | mapped)
+    subsetter.subset(font)
+    font.recalcBBoxes = False
+    for tag, fields in bounds.items():
+        for field, value in fields.items():
+            setattr(font[tag], field, value)
+
+
 def main(argv):
-    if len(argv) != 4:
+    if len(argv) < 5:
         raise SystemExit(__doc__)
-    source, stand_in_list, output = argv[1:]
+    source, stand_in_list, character_list, output = argv[1:5]
     byte_escape_base, stand_ins = read_stand_ins(stand_in_list)
+    characters = read_characters(character_list, argv[5:])
 
     font = TTFont(source, recalcTimestamp=False)
     # Tables whose counts or names follow the glyph set are decompiled so
@@ -284,6 +358,14 @@ def main(argv):
     missing = add_glyphs(font, byte_escape_base, stand_ins)
     os2 = font["OS/2"]
     os2.ulUnicodeRange2 |= 1 << (60 - 32)  # Private Use Area
+
+    # Written and read again, so that the bounds the smaller face keeps are
+    # those that saving computes over every glyph.
+    whole = io.BytesIO()
+    font.save(whole)
+    whole.seek(0)
+    font = TTFont(whole, recalcTimestamp=False)
+    keep_only(font, characters)
 
     partial = output + ".part"
     font.save(partial)
