@@ -3,15 +3,18 @@
 # whole processes under Xvfb, and the core's byte work beside memcpy and
 # iconv. Builds what it runs under build-bench/ (BUILD=... to change).
 #
-#   bench/run.sh [core] [window] [settings]
+#   bench/run.sh [core] [startup] [window] [settings]
 #
-# core: the core benchmark; window: pellorin beside the floor; settings:
+# core: the core benchmark; startup: start-up and idle memory of pellorin
+# beside the floor; window: that, and loading, saving and typing; settings:
 # what the editor's settings cost the floor (and a one-line text). Without
 # arguments: core and window.
 #
 # Environment: RUNS (runs of each program per figure, default 5),
-# STARTUP_RUNS (default 21), SIZES (MB, default "1 20 100"), KEYS (200).
-# Needs: cmake, ninja, Xvfb, GNU time, libbenchmark-dev
+# STARTUP_RUNS (default 21), SIZES (MB, default "1 20 100"), KEYS (200),
+# AGAINST (startup only: another build's pellorin to compare with, in place
+# of the floor, e.g. before and after a change).
+# Needs: cmake, ninja, Xvfb, libbenchmark-dev, libxcb1-dev
 # (scripts/setup installs them).
 set -euo pipefail
 TIMEFORMAT='%3R %3U %3S'
@@ -24,23 +27,26 @@ SIZES=${SIZES:-"1 20 100"}
 KEYS=${KEYS:-200}
 
 want_core=0
+want_startup=0
 want_window=0
 want_settings=0
 for arg in "$@"; do
     case $arg in
     core) want_core=1 ;;
-    window) want_window=1 ;;
+    startup) want_startup=1 ;;
+    window) want_window=1 want_startup=1 ;;
     settings) want_settings=1 ;;
-    *) echo "usage: $0 [core] [window] [settings]" >&2; exit 2 ;;
+    *) echo "usage: $0 [core] [startup] [window] [settings]" >&2; exit 2 ;;
     esac
 done
 if [ $# = 0 ]; then
     want_core=1
     want_window=1
+    want_startup=1
 fi
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" --target core_bench bench_text pellorin_driver pellorin_floor >/dev/null
+cmake --build "$BUILD" --target core_bench bench_text pellorin pellorin_driver pellorin_floor map_timer >/dev/null
 
 . "$ROOT/tests/support/xserver.sh"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/pellorin-bench.XXXXXX")
@@ -62,7 +68,7 @@ if [ $want_core = 1 ]; then
     "$BUILD/bench/core_bench" --dir="$WORK" --benchmark_color=false
 fi
 
-[ $want_window = 1 ] || [ $want_settings = 1 ] || exit 0
+[ $want_startup = 1 ] || [ $want_settings = 1 ] || exit 0
 
 # --- Xvfb on a display that nobody uses ---------------------------------
 x_start "$WORK/xvfb.log" 1280x1024
@@ -127,54 +133,74 @@ to_mib() { awk '{ printf "%.1f\n", $1 / 1024 }'; }
 # "A" and "B" of a comparison: the programs (arrays) the loops run in turn.
 prog_of() { if [ "$1" = a ]; then echo PROG_A; else echo PROG_B; fi; }
 
-if [ $want_window = 1 ]; then
+if [ $want_startup = 1 ]; then
     PROG_A=("${PELLORIN[@]}")
     PROG_B=("${FLOOR[@]}")
     A_NAME=pellorin
     B_NAME=floor
     echo
-    echo "=== Window: pellorin (the real start-up and window, bench modes) beside the floor"
+    echo "=== Window: pellorin beside the floor (start-up and idle memory: the shipped programs; the rest: bench modes)"
     echo "    Alternating pellorin, floor; median [min - max] over the runs; the ratio is taken pair by pair."
 
     # The first start of each reads the libraries and faces from disk.
-    run_mode PROG_A startup
-    run_mode PROG_B startup
+    "$BUILD/bench/map_timer" "$BUILD/pellorin" >/dev/null 2>&1
+    "$BUILD/bench/map_timer" "${FLOOR[@]}" >/dev/null 2>&1
+    if [ -n "${AGAINST:-}" ]; then
+        [ $want_window = 0 ] || { echo "AGAINST is for startup only" >&2; exit 2; }
+        B_NAME=against
+        "$BUILD/bench/map_timer" "$AGAINST" >/dev/null 2>&1
+    fi
 
     for who in a b; do
         : >"$WORK/$who.startup"
         : >"$WORK/$who.startcpu"
-        : >"$WORK/$who.peak"
+        : >"$WORK/$who.startticks"
         : >"$WORK/$who.idle"
         : >"$WORK/$who.idlepeak"
     done
-    # (a) start-up: whole process, from exec to the window painted and closed.
+    # (a) start-up, the shipped program and the floor without any bench
+    # mode, timed from outside: from fork to the X server's MapNotify of the
+    # first window, and the CPU time the process had used at that moment.
+    # (b) memory: resident a second after the window was mapped.
+    map_time() { # who extra-args...
+        local who=$1
+        shift
+        local cmd
+        if [ "$who" = a ]; then cmd=("$BUILD/pellorin"); else cmd=("${AGAINST:-${FLOOR[@]}}"); fi
+        if ! "$BUILD/bench/map_timer" "$@" "${cmd[@]}" >"$WORK/out" 2>"$WORK/err"; then
+            echo "failed: map_timer ${cmd[*]}" >&2
+            cat "$WORK/err" >&2
+            exit 1
+        fi
+    }
     for _ in $(seq "$STARTUP_RUNS"); do
         for who in a b; do
-            if [ $who = a ]; then cmd=("${PROG_A[@]}"); else cmd=("${PROG_B[@]}"); fi
-            # Wall and CPU seconds of the child from bash's time, the
-            # peak from GNU time.
-            { time /usr/bin/time -f '%M' -o "$WORK/time" "${cmd[@]}" startup >/dev/null 2>&1; } 2>"$WORK/times"
-            awk '{ printf "%.1f\n", $1 * 1000 }' "$WORK/times" >>"$WORK/$who.startup"
-            awk '{ printf "%.1f\n", ($2 + $3) * 1000 }' "$WORK/times" >>"$WORK/$who.startcpu"
-            tail -1 "$WORK/time" | to_mib >>"$WORK/$who.peak"
+            map_time $who
+            value map_ms >>"$WORK/$who.startup"
+            value cpu_ms >>"$WORK/$who.startcpu"
+            value stat_cpu_ms >>"$WORK/$who.startticks"
         done
     done
-    # (b) memory: resident a second after the first paint, and the peak.
     for _ in $(seq "$RUNS"); do
         for who in a b; do
+            map_time $who --rss-after 1000
+            value rss_kb | to_mib >>"$WORK/$who.idle"
+            [ -z "${AGAINST:-}" ] || continue
             run_mode "$(prog_of $who)" idle
-            value idle_rss_kb | to_mib >>"$WORK/$who.idle"
             value peak_rss_kb | to_mib >>"$WORK/$who.idlepeak"
         done
     done
     echo
-    echo "(a) start-up, exec to window painted, then closed ($STARTUP_RUNS runs each)"
-    report "start-up, whole process" "$WORK/a.startup" "$WORK/b.startup" ms 1.15
-    report "  its CPU time (user+sys)" "$WORK/a.startcpu" "$WORK/b.startcpu" ms
-    echo "(b) memory ($RUNS runs each; start-up peak from GNU time over the $STARTUP_RUNS start-ups)"
-    report "idle resident" "$WORK/a.idle" "$WORK/b.idle" MiB 1.15
-    report "peak resident, start-up" "$WORK/a.peak" "$WORK/b.peak" MiB
+    echo "(a) start-up: fork to the X server's MapNotify of the window ($STARTUP_RUNS pairs)"
+    report "start-up to mapped" "$WORK/a.startup" "$WORK/b.startup" ms 1.05
+    report "  CPU time at mapping" "$WORK/a.startcpu" "$WORK/b.startcpu" ms 1.05
+    report "  the same, in clock ticks" "$WORK/a.startticks" "$WORK/b.startticks" ms
+    echo "(b) memory ($RUNS runs each)"
+    report "idle resident (1 s after)" "$WORK/a.idle" "$WORK/b.idle" MiB 1.05
+    [ -n "${AGAINST:-}" ] || report "peak resident, idle mode" "$WORK/a.idlepeak" "$WORK/b.idlepeak" MiB
+fi
 
+if [ $want_window = 1 ]; then
     # (c) load and save. The save mode loads the file (timed: read to
     # painted) and then saves it (timed: text fetched to file flushed).
     echo "(c) load into the editor until painted, and save ($RUNS runs each; Japanese template-like"

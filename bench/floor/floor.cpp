@@ -1,5 +1,6 @@
 // The least Qt Widgets program with Pellorin's widgets: a fixed-size window,
-// a tab widget, two plain-text editors holding the two templates. It loads
+// a menu bar with one menu, a tab widget, two plain-text editors holding the
+// two templates. It loads
 // no layout file, face or translation and sets no style. A load is one
 // read and setPlainText, a save toPlainText, one write and fsync; the bytes
 // cross Shift-JIS with the core's editor codec, one pass each way with the
@@ -11,7 +12,7 @@
 // bars only when needed), --suspend (no painting during setPlainText),
 // --qt-codec.
 //
-//   pellorin_floor [OPTIONS] MODE ...   (modes: BenchHarness.h)
+//   pellorin_floor [OPTIONS] [MODE ...]   (modes: BenchHarness.h; none: just run)
 
 #include "BenchHarness.h"
 
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -116,6 +118,11 @@ int main(int argc, char** argv)
 
     QWidget window;
     window.setFixedSize(665, 377);
+    auto* menuBar = new QMenuBar(&window);
+    menuBar->setGeometry(0, 0, 665, 16);
+    QMenu* file = menuBar->addMenu(QStringLiteral("File"));
+    for (const char* item : {"Load 1", "Save 1", "Load 2", "Save 2", "Close"})
+        file->addAction(QString::fromLatin1(item));
     auto* tabs = new QTabWidget(&window);
     tabs->setGeometry(0, 16, 665, 329);
     QPlainTextEdit* memos[2];
@@ -139,7 +146,7 @@ int main(int argc, char** argv)
 
     bench::Subject subject{&window, memos[0], [&](const QString& p) { load(*memos[0], p); },
                            [&](const QString& p) { save(*memos[0], p); }};
-    if (!bench::armMode(args, subject))
+    if (!args.isEmpty() && !bench::armMode(args, subject))
         return 2;
     window.show();
     return QApplication::exec();
