@@ -138,7 +138,13 @@ int main(int argc, char** argv)
     if (first >= argc)
         die("usage: map_timer [--rss-after MS] PROGRAM [ARGS...]");
 
+    // A busy X server may turn a connection away for a moment.
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    for (int tries = 1; xcb_connection_has_error(c) && tries < 50; ++tries) {
+        xcb_disconnect(c);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        c = xcb_connect(nullptr, nullptr);
+    }
     if (xcb_connection_has_error(c))
         die("cannot connect to the X server");
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
