@@ -12,14 +12,22 @@ const QString kLayoutFace = QStringLiteral("ＭＳ Ｐゴシック");
 const QString kLayoutFaceLatinName = QStringLiteral("MS PGothic");
 const QString kDerivedFaceFile = QStringLiteral("PellorinGothic.ttf");
 
+// Installed under exactly this name. QFontDatabase::hasFamily would first
+// ask fontconfig to resolve the name as an alias, which costs more than all
+// the rest of choosing the face.
+bool installed(const QString& family)
+{
+    return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+}
+
 } // namespace
 
 QString chooseLayoutFace(const QString& fontsDir)
 {
-    if (QFontDatabase::hasFamily(kLayoutFace))
+    if (installed(kLayoutFace))
         return kLayoutFace;
     QString face = kLayoutFaceLatinName;
-    if (!QFontDatabase::hasFamily(face)) {
+    if (!installed(face)) {
         const int id = QFontDatabase::addApplicationFont(QDir(fontsDir).filePath(kDerivedFaceFile));
         const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
         if (families.isEmpty())
@@ -40,4 +48,14 @@ QString installedFontsDir()
             return QDir::cleanPath(bin.filePath(candidate));
     }
     return bin.filePath(QStringLiteral("share/pellorin/fonts"));
+}
+
+QFont withStandInFace(QFont font)
+{
+    if (font.families() == QStringList{kLayoutFace}) {
+        const QStringList standIn = QFont::substitutes(kLayoutFace);
+        if (!standIn.isEmpty())
+            font.setFamilies(standIn);
+    }
+    return font;
 }

@@ -1,5 +1,6 @@
 #include "LayoutScaling.h"
 
+#include "Faces.h"
 #include "Scaling.h"
 
 #include <QLabel>
@@ -66,7 +67,7 @@ Density measure(QMainWindow& form, const QScreen& screen)
     d.ratio = screen.devicePixelRatio();
     d.ppi = qRound(kLayoutPpi * d.ratio);
     d.logicalDpi = screen.logicalDotsPerInchY();
-    QFont font = form.font();
+    QFont font = withStandInFace(form.font());
     font.setPixelSize(windowFontPixels(layoutFontHeight(form), d.ppi));
     d.textHeight = QFontMetrics(font).height();
     return d;
@@ -74,7 +75,7 @@ Density measure(QMainWindow& form, const QScreen& screen)
 
 void scaleFonts(QMainWindow& form, const Density& d)
 {
-    QFont windowFont = form.font();
+    QFont windowFont = withStandInFace(form.font());
     setDevicePixelSize(windowFont, windowFontPixels(layoutFontHeight(form), d.ppi), d);
     form.setFont(windowFont);
     for (QWidget* w : form.findChildren<QWidget*>()) {
@@ -82,7 +83,7 @@ void scaleFonts(QMainWindow& form, const Density& d)
         if (height == 0)
             continue;
         const int pixels = d.textHeight == kLayoutTextHeight ? height : ownFontPixels(height, d.ppi, d.textHeight);
-        QFont own = w->font();
+        QFont own = withStandInFace(w->font());
         setDevicePixelSize(own, pixels, d);
         w->setFont(own);
     }
