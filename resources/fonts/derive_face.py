@@ -12,7 +12,8 @@ Three changes to the source face:
 and new names throughout, as the IPA Font License requires of a derived font.
 Then it keeps only the glyphs that the program can show: what an editor can
 hold (code page 932's characters, the stand-ins, the byte escapes) and the
-characters of the window's own texts.
+characters of the window's own texts, and the Latin and Greek letters by
+which fontconfig and Qt judge what the face writes.
 
 Usage: derive_face.py SOURCE.ttf STAND_INS.txt CHARACTERS.txt OUTPUT.ttf [TEXT...]
 STAND_INS.txt, written with the code page 932 table, holds a line
@@ -307,6 +308,14 @@ def subset_options():
     return options
 
 
+def latin_greek(font):
+    """The face's Latin and Greek letters. fontconfig judges by them which
+    languages a face writes ("en" among them), and Qt by that whether one
+    font engine serves both Latin and the other scripts: without them each
+    script loads an engine of its own, and fallbacks may rank differently."""
+    return {c for c in font.getBestCmap() if c < 0x400 or 0x1E00 <= c < 0x1F00}
+
+
 def kept_glyphs(font, characters):
     trial = copy.deepcopy(font)
     subsetter = subset.Subsetter(subset_options())
@@ -326,6 +335,7 @@ def keep_only(font, characters):
         for tag, fields in KEPT_BOUNDS.items()
         if tag in font
     }
+    characters = characters | latin_greek(font)
     glyphs = kept_glyphs(font, characters)
     mapped = {c for c, glyph in font.getBestCmap().items() if glyph in glyphs}
     subsetter = subset.Subsetter(subset_options())

@@ -2,11 +2,13 @@
 """Checks the derived face against its source: every character that the
 program can show and the source draws is drawn by the derived face with the
 source's very glyph (outline, hinting, advances), the raw-byte escapes have
-glyphs, the cell is one em and the names and license notices are there.
+glyphs, fontconfig sees the same languages in both, the cell is one em and
+the names and license notices are there.
 
 Usage: check_face.py SOURCE.ttf FACE.ttf CHARACTERS.txt STAND_INS.txt [TEXT...]
 """
 
+import subprocess
 import sys
 
 from fontTools.ttLib import TTFont
@@ -88,6 +90,14 @@ def main(argv):
     for which, (ascent, descent, gap) in cells.items():
         if ascent + descent != upem or gap != 0:
             fail("%s cell is %d + %d + %d units, not one em (%d)" % (which, ascent, descent, gap, upem))
+
+    # What fontconfig says the face writes decides how Qt loads and ranks it.
+    languages = [
+        subprocess.run(["fc-query", "-f", "%{lang}", path], check=True, capture_output=True, text=True).stdout
+        for path in (source_path, face_path)
+    ]
+    if languages[0] != languages[1]:
+        fail("fontconfig's languages differ: source %s, face %s" % tuple(languages))
 
     names = face["name"]
     if names.getDebugName(1) != "Pellorin Gothic" or names.getDebugName(6) != "PellorinGothic":
