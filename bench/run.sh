@@ -13,9 +13,10 @@
 # Environment: RUNS (runs of each program per figure, default 5),
 # STARTUP_RUNS (default 21), SIZES (MB, default "1 20 100"), KEYS (200),
 # AGAINST (startup only: another build's pellorin to compare with, in place
-# of the floor, e.g. before and after a change).
-# Needs: cmake, ninja, Xvfb, libbenchmark-dev, libxcb1-dev
-# (scripts/setup installs them).
+# of the floor, e.g. before and after a change), PROGRAM (startup only: the
+# pellorin to measure, default the one built here).
+# Needs: cmake, ninja, Xvfb, libbenchmark-dev, libxcb1-dev and,
+# for instruction counts, valgrind (scripts/setup installs them).
 set -euo pipefail
 TIMEFORMAT='%3R %3U %3S'
 
@@ -142,7 +143,12 @@ if [ $want_startup = 1 ]; then
     echo "=== Window: pellorin beside the floor (start-up and idle memory: the shipped programs; the rest: bench modes)"
     echo "    Alternating pellorin, floor; median [min - max] over the runs; the ratio is taken pair by pair."
 
-    # The first start of each reads the libraries and faces from disk.
+    # The first start of each reads the libraries and faces from disk. A
+    # face the build has just written lies wholly in the page cache, where
+    # one read only by earlier starts does not, and the kernel maps cached
+    # pages around each fault: dropped first, the face is resident as an
+    # installed one is.
+    dd if="$(dirname "$BUILD/pellorin")/share/pellorin/fonts/PellorinGothic.ttf" iflag=nocache count=0 status=none || true
     "$BUILD/bench/map_timer" "$BUILD/pellorin" >/dev/null 2>&1
     "$BUILD/bench/map_timer" "${FLOOR[@]}" >/dev/null 2>&1
     if [ -n "${AGAINST:-}" ]; then
@@ -166,7 +172,7 @@ if [ $want_startup = 1 ]; then
         local who=$1
         shift
         local cmd
-        if [ "$who" = a ]; then cmd=("$BUILD/pellorin"); else cmd=("${AGAINST:-${FLOOR[@]}}"); fi
+        if [ "$who" = a ]; then cmd=("${PROGRAM:-$BUILD/pellorin}"); else cmd=("${AGAINST:-${FLOOR[@]}}"); fi
         if ! "$BUILD/bench/map_timer" "$@" "${cmd[@]}" >"$WORK/out" 2>"$WORK/err"; then
             echo "failed: map_timer ${cmd[*]}" >&2
             cat "$WORK/err" >&2
@@ -198,6 +204,31 @@ if [ $want_startup = 1 ]; then
     echo "(b) memory ($RUNS runs each)"
     report "idle resident (1 s after)" "$WORK/a.idle" "$WORK/b.idle" MiB 1.05
     [ -n "${AGAINST:-}" ] || report "peak resident, idle mode" "$WORK/a.idlepeak" "$WORK/b.idlepeak" MiB
+
+    # (c) instructions until the window is mapped, counted by callgrind
+    # (everything before the first xcb_map_window): the same on a busy
+    # machine as on a quiet one, where times are not.
+    if command -v valgrind >/dev/null; then
+        to_map() { # program args... ; prints the instruction count
+            local pid
+            valgrind --tool=callgrind --dump-before=xcb_map_window --callgrind-out-file="$WORK/cg.%p" \
+                "$@" >/dev/null 2>&1 &
+            pid=$!
+            for _ in $(seq 600); do
+                [ -s "$WORK/cg.$pid.1" ] && break
+                sleep 0.1
+            done
+            sleep 0.2
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+            awk '/^summary:/ { print $2 / 1e6 }' "$WORK/cg.$pid.1"
+            rm -f "$WORK"/cg.*
+        }
+        to_map "${PROGRAM:-$BUILD/pellorin}" >"$WORK/a.instr"
+        to_map "${AGAINST:-${FLOOR[@]}}" >"$WORK/b.instr"
+        echo "(c) instructions until the window is mapped (callgrind, one run each)"
+        report "instructions to mapped" "$WORK/a.instr" "$WORK/b.instr" M 1.05
+    fi
 fi
 
 if [ $want_window = 1 ]; then
