@@ -46,9 +46,9 @@ def main(argv):
     drawn_as = {}
     with open(stand_ins_path, encoding="ascii") as f:
         for line in f:
-            if line.split():
-                stand_in, character = (int(x, 16) for x in line.split())
-                drawn_as[stand_in] = character
+            fields = line.split()
+            if len(fields) == 2 and fields[0] != "bytes":  # not the escapes' base
+                drawn_as[int(fields[0], 16)] = int(fields[1], 16)
     with open(characters_path, encoding="ascii") as f:
         shown = {int(line, 16) for line in f if line.strip()}
     for text in argv[5:]:
