@@ -8,7 +8,8 @@
 // Prints "name value" lines: map_ms (fork to MapNotify, wall clock),
 // cpu_ms (user + system time of all the process's threads at MapNotify, from
 // /proc/PID/task/*/schedstat, in nanoseconds), stat_cpu_ms (the same from
-// /proc/PID/stat, in clock ticks) and, with --rss-after, rss_kb.
+// /proc/PID/stat, in clock ticks), minor_faults and major_faults by then
+// and, with --rss-after, rss_kb.
 #include <xcb/xcb.h>
 
 #include <cerrno>
@@ -44,25 +45,35 @@ std::string slurp(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// utime + stime of the whole process, in ms (clock-tick resolution).
-double statCpuMs(pid_t pid)
+struct Stat {
+    double cpuMs = -1; // utime + stime of the whole process (clock ticks)
+    unsigned long long minorFaults = 0;
+    unsigned long long majorFaults = 0;
+};
+
+Stat readStat(pid_t pid)
 {
     const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
     const auto close = stat.rfind(')');
+    Stat result;
     if (close == std::string::npos)
-        return -1;
+        return result;
     std::istringstream fields(stat.substr(close + 2));
     std::string field;
-    unsigned long long utime = 0, stime = 0;
+    unsigned long long utime = 0;
     for (int i = 3; fields >> field; ++i) { // field 3 is the state
+        if (i == 10)
+            result.minorFaults = std::stoull(field);
+        if (i == 12)
+            result.majorFaults = std::stoull(field);
         if (i == 14)
             utime = std::stoull(field);
         if (i == 15) {
-            stime = std::stoull(field);
+            result.cpuMs = double(utime + std::stoull(field)) * 1000.0 / double(sysconf(_SC_CLK_TCK));
             break;
         }
     }
-    return double(utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    return result;
 }
 
 // Time on a CPU of every thread of the process, in ms (ns resolution).
@@ -183,13 +194,14 @@ int main(int argc, char** argv)
         }
         const auto mapped = Clock::now();
         const double cpu = schedCpuMs(pid);
-        const double statCpu = statCpuMs(pid);
+        const Stat stat = readStat(pid);
         const xcb_window_t window = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
         free(event);
         if (windowPid(c, window) != pid)
             continue; // some other client's window
-        std::printf("map_ms %.2f\ncpu_ms %.2f\nstat_cpu_ms %.0f\n",
-                    std::chrono::duration<double, std::milli>(mapped - start).count(), cpu, statCpu);
+        std::printf("map_ms %.2f\ncpu_ms %.2f\nstat_cpu_ms %.0f\nminor_faults %llu\nmajor_faults %llu\n",
+                    std::chrono::duration<double, std::milli>(mapped - start).count(), cpu, stat.cpuMs,
+                    stat.minorFaults, stat.majorFaults);
         if (rssAfterMs >= 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(rssAfterMs));
             std::printf("rss_kb %ld\n", rssKb(pid));
