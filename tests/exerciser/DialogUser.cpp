@@ -1,0 +1,81 @@
+#include "DialogUser.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+DialogUser::DialogUser()
+{
+    qApp->installEventFilter(this);
+}
+
+void DialogUser::plan(const QString& path, bool replace)
+{
+    path_ = path;
+    replace_ = replace;
+    dialogs_ = 0;
+    confirmed_ = false;
+    stayedOpen_ = false;
+    errorBoxes_.clear();
+    questions_.clear();
+}
+
+// Acts once the window has shown and its modal loop runs: a queued call is
+// delivered inside that loop.
+bool DialogUser::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Show)
+        return false;
+    if (auto* box = qobject_cast<QMessageBox*>(watched))
+        QMetaObject::invokeMethod(this, [this, box = QPointer<QMessageBox>(box)] { if (box) answer(*box); }, Qt::QueuedConnection);
+    else if (auto* dialog = qobject_cast<QFileDialog*>(watched))
+        QMetaObject::invokeMethod(this, [this, dialog = QPointer<QFileDialog>(dialog)] { if (dialog) fill(*dialog); }, Qt::QueuedConnection);
+    return false;
+}
+
+void DialogUser::answer(QMessageBox& box)
+{
+    if (box.button(QMessageBox::Yes)) {
+        questions_.append(box.text());
+        box.button(replace_ ? QMessageBox::Yes : QMessageBox::No)->click();
+        return;
+    }
+    errorBoxes_.append(box.text());
+    QAbstractButton* ok = box.button(QMessageBox::Ok);
+    (ok ? ok : box.buttons().constFirst())->click();
+}
+
+void DialogUser::fill(QFileDialog& dialog)
+{
+    ++dialogs_;
+    connect(&dialog, &QDialog::finished, this, [this](int result) { confirmed_ = result == QDialog::Accepted; });
+    // Typed with the focus in the name field, as a person types: only then
+    // does the dialog drop the proposed file from its list's selection.
+    auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QApplication::setActiveWindow(&dialog);
+    nameEdit->setFocus(Qt::OtherFocusReason);
+    if (!nameEdit->hasFocus())
+        qWarning("the name field has no focus");
+    nameEdit->setText(path_);
+    // Posted: a replace question opens inside the key press.
+    QCoreApplication::postEvent(nameEdit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    QCoreApplication::postEvent(nameEdit, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+    QMetaObject::invokeMethod(this, [this, dialog = QPointer<QFileDialog>(&dialog)] { cancelIfStillOpen(dialog); }, Qt::QueuedConnection);
+}
+
+// While a question is open over the dialog, asks again after it.
+void DialogUser::cancelIfStillOpen(QPointer<QFileDialog> dialog)
+{
+    if (!dialog || !dialog->isVisible())
+        return;
+    if (QApplication::activeModalWidget() != dialog) {
+        QTimer::singleShot(0, this, [this, dialog] { cancelIfStillOpen(dialog); });
+        return;
+    }
+    stayedOpen_ = true;
+    dialog->reject();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class QFileDialog;
+class QMessageBox;
+
+// Plays the user at every file dialog and message box of the run, as the
+// window's command tests do: types the planned full path into a dialog and
+// presses Enter, answers a replace question, presses OK in an error box.
+// A dialog that is still open once its Enter has been handled (Qt's dialog
+// goes into a folder rather than return it) is cancelled.
+class DialogUser : public QObject {
+public:
+    DialogUser();
+
+    // What to do in the next action.
+    void plan(const QString& path, bool replace);
+
+    // What happened in it.
+    int dialogs() const { return dialogs_; }
+    bool confirmed() const { return confirmed_; }
+    bool stayedOpen() const { return stayedOpen_; }
+    const QStringList& errorBoxes() const { return errorBoxes_; }
+    const QStringList& questions() const { return questions_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void answer(QMessageBox& box);
+    void fill(QFileDialog& dialog);
+    void cancelIfStillOpen(QPointer<QFileDialog> dialog);
+
+    QString path_;
+    bool replace_ = true;
+    int dialogs_ = 0;
+    bool confirmed_ = false;
+    bool stayedOpen_ = false;
+    QStringList errorBoxes_;
+    QStringList questions_;
+};

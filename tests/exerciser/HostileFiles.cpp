@@ -1,0 +1,150 @@
+#include "HostileFiles.h"
+
+#include "BuiltInTemplates.h"
+#include "ChildProcess.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+void writeBytes(const QString& path, const std::string& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// Lead bytes with trail bytes that are none, bytes that are no character,
+// lone CR and LF, between pieces of real text.
+std::string invalidShiftJis(Random& random)
+{
+    static const unsigned char odd[] = {0x80, 0xA0, 0xFD, 0xFE, 0xFF, 0x81, 0x9F, 0xE0, 0xFC, 0x0D, 0x0A, 0x7F, 0x85};
+    std::string bytes(pellorin::bannerTemplate());
+    for (int i = 0; i < 64; ++i)
+        bytes.insert(std::size_t(pick(random, int(bytes.size()) + 1)), 1, char(odd[pick(random, int(std::size(odd)))]));
+    bytes += "\x81"; // a lead byte at the very end
+    return bytes;
+}
+
+std::string lineFeedsOnly()
+{
+    std::string bytes(pellorin::noBannerTemplate());
+    for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at))
+        bytes.erase(at, 1);
+    return bytes;
+}
+
+std::string withZeroByte()
+{
+    std::string bytes(pellorin::bannerTemplate());
+    bytes.insert(bytes.size() / 2, 1, '\0');
+    return bytes;
+}
+
+} // namespace
+
+HostileFiles::HostileFiles(Random& random, bool privateMounts)
+{
+    if (!folder_.isValid())
+        qFatal("no scratch folder");
+    QDir(folder_.path()).mkpath(QStringLiteral("targets"));
+    QDir(folder_.path()).mkpath(QStringLiteral("folder.asx"));
+    writeBytes(path(QStringLiteral("invalid.asx")), invalidShiftJis(random));
+    writeBytes(path(QStringLiteral("lf-only.asx")), lineFeedsOnly());
+    writeBytes(path(QStringLiteral("zero-byte.asx")), withZeroByte());
+    writeBytes(path(QStringLiteral("locked.asx")), std::string(pellorin::bannerTemplate()));
+    lock_ = std::make_unique<LockHolder>(QFile::encodeName(path(QStringLiteral("locked.asx"))).toStdString(), LOCK_EX);
+    mountFullDisk(privateMounts);
+}
+
+HostileFiles::~HostileFiles()
+{
+    lock_.reset();
+    if (!fullDisk_.isEmpty())
+        umount2(QFile::encodeName(fullDisk_).constData(), MNT_DETACH);
+}
+
+void HostileFiles::mountFullDisk(bool privateMounts)
+{
+    if (!privateMounts) {
+        fullDiskMissing_ = QStringLiteral("no mount namespace of its own (not root, or unshare refused)");
+        return;
+    }
+    const QString mountPoint = path(QStringLiteral("full"));
+    QDir().mkpath(mountPoint);
+    if (mount("pellorin-full", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=64k") != 0) {
+        fullDiskMissing_ = QStringLiteral("mounting a tmpfs failed: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    fullDisk_ = mountPoint;
+    writeBytes(fullDisk_ + QStringLiteral("/target.asx"), std::string(pellorin::bannerTemplate()));
+    keepDiskFull();
+}
+
+void HostileFiles::keepDiskFull() const
+{
+    if (fullDisk_.isEmpty())
+        return;
+    const int fd = open(QFile::encodeName(fullDisk_ + QStringLiteral("/filler")).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    static const char block[4096] = {};
+    for (std::size_t size = sizeof block; size > 0; size /= 2)
+        while (write(fd, block, size) == ssize_t(size)) {
+        }
+    close(fd);
+}
+
+HostileFiles::Choice HostileFiles::loadSource(Random& random) const
+{
+    static const char* const kinds[] = {"invalid Shift-JIS", "LF only", "zero byte", "missing", "folder", "locked", "full disk", "saved"};
+    const QString kind = QLatin1String(kinds[pick(random, int(std::size(kinds)))]);
+    if (kind == QLatin1String("invalid Shift-JIS"))
+        return {kind, path(QStringLiteral("invalid.asx"))};
+    if (kind == QLatin1String("LF only"))
+        return {kind, path(QStringLiteral("lf-only.asx"))};
+    if (kind == QLatin1String("zero byte"))
+        return {kind, path(QStringLiteral("zero-byte.asx"))};
+    if (kind == QLatin1String("missing"))
+        return {kind, path(QStringLiteral("missing.asx"))};
+    if (kind == QLatin1String("folder"))
+        return {kind, path(QStringLiteral("folder.asx"))};
+    if (kind == QLatin1String("locked"))
+        return {kind, path(QStringLiteral("locked.asx"))};
+    if (kind == QLatin1String("full disk") && !fullDisk_.isEmpty())
+        return {kind, fullDisk_ + QStringLiteral("/target.asx")};
+    return {QStringLiteral("saved"), path(QStringLiteral("targets/t%1.asx").arg(pick(random, 4)))};
+}
+
+HostileFiles::Choice HostileFiles::saveTarget(Random& random)
+{
+    static const char* const kinds[] = {"new", "existing", "folder", "missing folder", "locked", "full disk"};
+    const QString kind = QLatin1String(kinds[pick(random, int(std::size(kinds)))]);
+    if (kind == QLatin1String("new"))
+        return newTarget();
+    if (kind == QLatin1String("folder"))
+        return {kind, path(QStringLiteral("folder.asx"))};
+    if (kind == QLatin1String("missing folder"))
+        return {kind, path(QStringLiteral("targets/missing/x.asx"))};
+    if (kind == QLatin1String("locked"))
+        return {kind, path(QStringLiteral("locked.asx"))};
+    if (kind == QLatin1String("full disk") && !fullDisk_.isEmpty()) {
+        keepDiskFull();
+        return {kind, fullDisk_ + QStringLiteral("/target.asx")};
+    }
+    return {QStringLiteral("existing"), path(QStringLiteral("targets/t%1.asx").arg(pick(random, 4)))};
+}
+
+HostileFiles::Choice HostileFiles::newTarget()
+{
+    return {QStringLiteral("new"), path(QStringLiteral("targets/new-%1.asx").arg(newFiles_++))};
+}

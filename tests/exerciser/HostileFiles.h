@@ -1,0 +1,47 @@
+#pragma once
+
+#include "HostileTexts.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class LockHolder;
+
+// The files a user points the four dialogs at, in a folder of the run's
+// own: a file that is no valid Shift-JIS, one with LF line breaks only, one
+// with a zero byte, a name that is missing, a folder, a file another
+// process holds locked, a file on a 64 KiB tmpfs kept full, and the files
+// that earlier saves wrote. Loads read the hostile ones unchanged; saves
+// write beside them.
+class HostileFiles {
+public:
+    // `privateMounts`: whether this process has a mount namespace of its
+    // own, in which a tmpfs may be mounted.
+    HostileFiles(Random& random, bool privateMounts);
+    ~HostileFiles();
+
+    struct Choice {
+        QString kind;
+        QString path; // as the user types it into the dialog
+    };
+    Choice loadSource(Random& random) const;
+    Choice saveTarget(Random& random);
+    Choice newTarget();
+
+    // Why there is no full disk in this run; empty when there is one.
+    QString fullDiskMissing() const { return fullDiskMissing_; }
+    // Takes back what a save freed on the full disk.
+    void keepDiskFull() const;
+
+private:
+    QString path(const QString& name) const { return folder_.filePath(name); }
+    void mountFullDisk(bool privateMounts);
+
+    QTemporaryDir folder_;
+    std::unique_ptr<LockHolder> lock_;
+    QString fullDiskMissing_;
+    QString fullDisk_;
+    int newFiles_ = 0;
+};

@@ -1,0 +1,66 @@
+#include "Observations.h"
+
+#include "EditorCodec.h"
+#include "MemoEdit.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextDocument>
+
+#include <algorithm>
+
+QString rawText(const MemoEdit& memo)
+{
+    return memo.document()->toRawText();
+}
+
+std::optional<std::string> encoded(const QString& text)
+{
+    return pellorin::tryEncodeEditorText({reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())});
+}
+
+PathState PathState::of(const QString& path)
+{
+    const QFileInfo info(path);
+    PathState state{info.exists(), info.isDir(), {}};
+    QFile file(path);
+    if (state.exists && !state.folder && file.open(QIODevice::ReadOnly))
+        state.bytes = file.readAll();
+    return state;
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+namespace {
+
+QString codes(QStringView text)
+{
+    QString shown;
+    for (QChar c : text)
+        shown += QStringLiteral("U+%1 ").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    return shown.trimmed();
+}
+
+} // namespace
+
+QString difference(const QString& expected, const QString& actual)
+{
+    qsizetype at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at])
+        ++at;
+    return QStringLiteral("at character %1 of %2: expected %3, found %4 (%5 characters)")
+        .arg(at).arg(expected.size()).arg(codes(QStringView(expected).mid(at, 4)), codes(QStringView(actual).mid(at, 4))).arg(actual.size());
+}
+
+bool isShiftEnter(const QString& keys)
+{
+    return keys.contains(QLatin1String("Shift+Return")) || keys.contains(QLatin1String("Shift+Enter"));
+}
+
+bool holdsByteStandIn(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0xF700 && c.unicode() <= 0xF7FF; });
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+
+class MemoEdit;
+
+// What the exerciser looks at after an action.
+
+QString rawText(const MemoEdit& memo);
+// The editor's bytes for `text`, or nothing where a save refuses it.
+std::optional<std::string> encoded(const QString& text);
+
+// What lies at a path: nothing, a folder, or a file with these bytes.
+struct PathState {
+    bool exists = false;
+    bool folder = false;
+    QByteArray bytes;
+    bool operator==(const PathState&) const = default;
+
+    static PathState of(const QString& path);
+};
+
+// Every name in a folder, hidden ones too.
+QStringList entries(const QString& folder);
+
+// Where two texts part: the position and a few characters of each.
+QString difference(const QString& expected, const QString& actual);
+
+// Open fault: Shift+Enter puts U+2028 into the editor.
+bool isShiftEnter(const QString& keys);
+
+// Open fault: the codec writes a pasted stand-in U+F7xx as its byte even
+// where that byte reads back as a character of its own.
+bool holdsByteStandIn(const QString& text);
