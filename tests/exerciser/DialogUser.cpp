@@ -19,6 +19,7 @@ void DialogUser::plan(const QString& path, bool replace)
     replace_ = replace;
     dialogs_ = 0;
     confirmed_ = false;
+    returned_.clear();
     stayedOpen_ = false;
     errorBoxes_.clear();
     questions_.clear();
@@ -52,7 +53,10 @@ void DialogUser::answer(QMessageBox& box)
 void DialogUser::fill(QFileDialog& dialog)
 {
     ++dialogs_;
-    connect(&dialog, &QDialog::finished, this, [this](int result) { confirmed_ = result == QDialog::Accepted; });
+    connect(&dialog, &QDialog::finished, this, [this, &dialog](int result) {
+        confirmed_ = result == QDialog::Accepted;
+        returned_ = confirmed_ ? dialog.selectedFiles().value(0) : QString();
+    });
     // Typed with the focus in the name field, as a person types: only then
     // does the dialog drop the proposed file from its list's selection.
     auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));

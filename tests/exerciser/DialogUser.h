@@ -22,6 +22,7 @@ public:
     // What happened in it.
     int dialogs() const { return dialogs_; }
     bool confirmed() const { return confirmed_; }
+    const QString& returned() const { return returned_; }
     bool stayedOpen() const { return stayedOpen_; }
     const QStringList& errorBoxes() const { return errorBoxes_; }
     const QStringList& questions() const { return questions_; }
@@ -38,6 +39,7 @@ private:
     bool replace_ = true;
     int dialogs_ = 0;
     bool confirmed_ = false;
+    QString returned_;
     bool stayedOpen_ = false;
     QStringList errorBoxes_;
     QStringList questions_;

@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextDocument>
 
@@ -66,7 +67,20 @@ private:
 
     bool privateMounts_;
     Random random_;
+    // The window's parts, found by their layout names.
+    template <typename Part>
+    Part* part(const char* name) const
+    {
+        Part* found = form_->findChild<Part*>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("the window has no %s", name);
+        return found;
+    }
+
     std::unique_ptr<TForm1> form_;
+    MemoEdit* memo1_ = nullptr;
+    MemoEdit* memo2_ = nullptr;
+    QTabWidget* pages_ = nullptr;
     std::unique_ptr<HostileFiles> files_;
     std::unique_ptr<DialogUser> user_;
     std::unique_ptr<MemoEdit> spare_;
@@ -89,6 +103,9 @@ void UserExerciser::tenThousandRandomUserActions()
     if (!files_->fullDiskMissing().isEmpty())
         qInfo("no full disk in this run: %s", qPrintable(files_->fullDiskMissing()));
     form_ = showNewForm();
+    memo1_ = part<MemoEdit>("Memo1");
+    memo2_ = part<MemoEdit>("Memo2");
+    pages_ = part<QTabWidget>("PageControl1");
     user_ = std::make_unique<DialogUser>();
     spare_ = std::make_unique<MemoEdit>();
 
@@ -137,7 +154,7 @@ void UserExerciser::tenThousandRandomUserActions()
 
 QString UserExerciser::afterEveryAction() const
 {
-    if (!form_->isVisible() || !form_->Memo1 || !form_->Memo2)
+    if (!form_->isVisible() || !form_->findChild<MemoEdit*>(QStringLiteral("Memo1")) || !form_->findChild<MemoEdit*>(QStringLiteral("Memo2")))
         return QStringLiteral("the window is gone");
     if (user_->errorBoxes().size() > 1)
         return QStringLiteral("%1 error boxes: %2").arg(user_->errorBoxes().size()).arg(user_->errorBoxes().join(QStringLiteral(" | ")));
@@ -177,14 +194,14 @@ bool UserExerciser::hugeTextOutlived()
 void UserExerciser::ageHugeText()
 {
     constexpr int kHuge = 200000;
-    const bool huge = form_->Memo1->document()->characterCount() > kHuge || form_->Memo2->document()->characterCount() > kHuge;
+    const bool huge = memo1_->document()->characterCount() > kHuge || memo2_->document()->characterCount() > kHuge;
     hugeTextAge_ = huge ? hugeTextAge_ + 1 : 0;
 }
 
 QString UserExerciser::clearHugeText()
 {
-    MemoEdit* memo = form_->Memo1->document()->characterCount() > form_->Memo2->document()->characterCount() ? form_->Memo1 : form_->Memo2;
-    form_->PageControl1->setCurrentWidget(memo == form_->Memo1 ? form_->TabSheet1 : form_->TabSheet2);
+    MemoEdit* memo = memo1_->document()->characterCount() > memo2_->document()->characterCount() ? memo1_ : memo2_;
+    pages_->setCurrentIndex(memo == memo1_ ? 0 : 1);
     QTest::mouseClick(memo->viewport(), Qt::LeftButton);
     QTest::keyClick(form_->windowHandle(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(form_->windowHandle(), Qt::Key_Delete);
@@ -195,7 +212,7 @@ QString UserExerciser::clearHugeText()
 
 QString UserExerciser::clickIntoEditor()
 {
-    auto* memo = form_->PageControl1->currentIndex() == 0 ? form_->Memo1 : form_->Memo2;
+    auto* memo = pages_->currentIndex() == 0 ? memo1_ : memo2_;
     QWidget* area = memo->viewport();
     const QPoint at(pick(random_, area->width()), pick(random_, area->height()));
     QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, at);
@@ -226,7 +243,7 @@ QString UserExerciser::fileCommand()
 // Saves the editor that holds a 1 MiB text to a new file.
 QString UserExerciser::saveHugeText()
 {
-    const bool first = form_->Memo1->document()->characterCount() > form_->Memo2->document()->characterCount();
+    const bool first = memo1_->document()->characterCount() > memo2_->document()->characterCount();
     return runFileCommand(first ? 1 : 3, files_->newTarget(), true);
 }
 
@@ -234,10 +251,10 @@ QString UserExerciser::saveHugeText()
 QString UserExerciser::runFileCommand(int command, const HostileFiles::Choice& target, bool replace)
 {
     const bool save = command % 2 == 1;
-    MemoEdit& memo = command < 2 ? *form_->Memo1 : *form_->Memo2;
-    MemoEdit& other = command < 2 ? *form_->Memo2 : *form_->Memo1;
-    QAction* item = std::array{form_->C1, form_->ASX11, form_->ASX21, form_->ASX22}[command];
-    const FileDialog& dialog = std::array{&form_->OpenDialog1, &form_->SaveDialog1, &form_->OpenDialog2, &form_->SaveDialog2}[command][0];
+    MemoEdit& memo = command < 2 ? *memo1_ : *memo2_;
+    MemoEdit& other = command < 2 ? *memo2_ : *memo1_;
+    static const char* const items[] = {"C1", "ASX11", "ASX21", "ASX22"};
+    QAction* item = part<QAction>(items[command]);
     action_ = QStringLiteral("%1 %2 (%3)%4").arg(item->objectName(), target.path, target.kind, save && !replace ? QStringLiteral(", would not replace") : QString());
 
     const QString folder = QFileInfo(target.path).path();
@@ -245,7 +262,7 @@ QString UserExerciser::runFileCommand(int command, const HostileFiles::Choice& t
     const QStringList entriesBefore = entries(folder);
     const QString textBefore = rawText(memo);
     const QString otherBefore = rawText(other);
-    const int page = form_->PageControl1->currentIndex();
+    const int page = pages_->currentIndex();
 
     user_->plan(target.path, replace);
     item->trigger();
@@ -260,9 +277,9 @@ QString UserExerciser::runFileCommand(int command, const HostileFiles::Choice& t
 
     if (user_->dialogs() != 1)
         return QStringLiteral("%1 dialogs showed").arg(user_->dialogs());
-    if (confirmed && dialog.FileName() != target.path)
-        return QStringLiteral("the dialog returned %1").arg(dialog.FileName());
-    if (rawText(other) != otherBefore || form_->PageControl1->currentIndex() != page)
+    if (confirmed && user_->returned() != target.path)
+        return QStringLiteral("the dialog returned %1").arg(user_->returned());
+    if (rawText(other) != otherBefore || pages_->currentIndex() != page)
         return QStringLiteral("the command changed the other page");
     const PathState after = PathState::of(target.path);
     if (!save) {
