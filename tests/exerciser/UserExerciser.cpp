@@ -7,7 +7,7 @@
 #include "LineBreaks.h"
 #include "MemoEdit.h"
 #include "MemoText.h"
-#include "TemplateFile.h"
+#include "TemplateCommands.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -289,7 +289,7 @@ QString UserExerciser::runFileCommand(int command, const HostileFiles::Choice& t
             return rawText(memo) == textBefore ? QString() : QStringLiteral("a load that did not happen changed the editor");
         std::string expected = pellorin::normalizeLineBreaks({before.bytes.constData(), std::size_t(before.bytes.size())});
         expected.resize(std::min(expected.size(), expected.find('\0')));
-        return MemoText(memo).holds(expected) ? QString() : QStringLiteral("the editor does not show the loaded file");
+        return MemoText(memo).textIfSavable() == expected ? QString() : QStringLiteral("the editor does not show the loaded file");
     }
     if (rawText(memo) != textBefore)
         return QStringLiteral("a save changed the editor");
@@ -307,8 +307,7 @@ QString UserExerciser::runFileCommand(int command, const HostileFiles::Choice& t
         return QStringLiteral("a save succeeded with a character that has no code");
     if (after.folder || after.bytes != QByteArray::fromStdString(*bytes))
         return QStringLiteral("the saved file (%1 bytes) is not the editor's text (%2 bytes)").arg(after.bytes.size()).arg(bytes->size());
-    MemoText loaded(*spare_);
-    pellorin::loadTemplateFile(loaded, QFile::encodeName(target.path).toStdString());
+    loadInto(*spare_, target.path);
     if (rawText(*spare_) != textBefore && holdsByteStandIn(textBefore)) {
         ++excluded_[QStringLiteral("a pasted stand-in for a byte loads back as another character")];
         return {};
