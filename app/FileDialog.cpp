@@ -70,6 +70,11 @@ private:
 
 } // namespace
 
+FileDialog::FileDialog(QWidget* owner, Kind kind, const char* name) : QObject(owner), owner_(owner), kind_(kind)
+{
+    setObjectName(QString::fromLatin1(name));
+}
+
 bool FileDialog::Execute()
 {
     const QList<FileType> types = fileTypes();

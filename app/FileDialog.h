@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 class QWidget;
 
-// One of the window's four file dialogs. It remembers, until the program
-// ends, the full path and the file type confirmed in its last successful
-// run; the dialog widget itself is built only when it runs.
-class FileDialog {
+// One of the window's four file dialogs, a child of the window under its
+// layout name. It remembers, until the program ends, the full path and the
+// file type confirmed in its last successful run; the dialog widget itself
+// is built only when it runs.
+class FileDialog : public QObject {
+    Q_OBJECT
+
 public:
     enum class Kind { Open, Save };
 
@@ -15,7 +19,7 @@ public:
     static constexpr const char* kFilter = "ASXファイル (*.asx)|*.asx|すべてのファイル (*.*)|*.*";
     static constexpr const char* kDefaultExt = "asx";
 
-    FileDialog(QWidget* owner, Kind kind) : owner_(owner), kind_(kind) {}
+    FileDialog(QWidget* owner, Kind kind, const char* name);
 
     // Runs the dialog modally over the owner's window; true when the user
     // confirmed a name, which FileName() then holds.

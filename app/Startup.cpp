@@ -93,9 +93,7 @@ void prepareApplication(const QString& fontsDir)
 
 std::unique_ptr<QWidget> createForm1()
 {
-    auto form = std::make_unique<TForm1>();
-    Form1 = form.get();
-    return form;
+    return std::make_unique<TForm1>();
 }
 
 int runPellorin(std::unique_ptr<QWidget> (*createMainWindow)())
@@ -113,7 +111,6 @@ int runPellorin(std::unique_ptr<QWidget> (*createMainWindow)())
     try {
         mainWindow = createMainWindow();
     } catch (const std::exception& failure) {
-        Form1 = nullptr;
         showStartupFailure(failure, reinterpret_cast<const void*>(createMainWindow));
         return 1;
     }
@@ -121,6 +118,5 @@ int runPellorin(std::unique_ptr<QWidget> (*createMainWindow)())
     mainWindow->show();
     const int code = QApplication::exec();
     mainWindow.reset();
-    Form1 = nullptr;
     return code;
 }

@@ -1,15 +1,15 @@
 #include "Unit1.h"
+#include "ui_Unit1.h"
 
 #include "BuiltInTemplates.h"
 #include "Command.h"
+#include "FileDialog.h"
 #include "LayoutScaling.h"
 #include "MemoText.h"
 #include "TemplateCommands.h"
 
 #include <QGuiApplication>
 #include <QScreen>
-
-TForm1* Form1 = nullptr;
 
 namespace {
 
@@ -46,38 +46,44 @@ void saveFrom(FileDialog& dialog, MemoEdit& memo)
 constexpr Qt::WindowFlags kFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent, kFrame)
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent, kFrame), ui(std::make_unique<Ui::TForm1>())
 {
-    setupUi(this);
+    ui->setupUi(this);
+    OpenDialog1 = new FileDialog(this, FileDialog::Kind::Open, "OpenDialog1");
+    SaveDialog1 = new FileDialog(this, FileDialog::Kind::Save, "SaveDialog1");
+    OpenDialog2 = new FileDialog(this, FileDialog::Kind::Open, "OpenDialog2");
+    SaveDialog2 = new FileDialog(this, FileDialog::Kind::Save, "SaveDialog2");
     makeSeparators(*this);
     const QScreen* screen = QGuiApplication::screenAt(QPoint(property("left").toInt(), property("top").toInt()));
     scaleToScreen(*this, screen ? *screen : *QGuiApplication::primaryScreen());
     placeAtLayoutPosition(*this);
 
-    fill(*Memo1, pellorin::bannerTemplate());
-    fill(*Memo2, pellorin::noBannerTemplate());
-    PageControl1->setCurrentIndex(0);
-    PageControl1->setFocus(Qt::OtherFocusReason);
+    fill(*ui->Memo1, pellorin::bannerTemplate());
+    fill(*ui->Memo2, pellorin::noBannerTemplate());
+    ui->PageControl1->setCurrentIndex(0);
+    ui->PageControl1->setFocus(Qt::OtherFocusReason);
 }
+
+TForm1::~TForm1() = default;
 
 void TForm1::C1Click()
 {
-    runCommand([this] { loadInto(OpenDialog1, *Memo1); });
+    runCommand([this] { loadInto(*OpenDialog1, *ui->Memo1); });
 }
 
 void TForm1::ASX11Click()
 {
-    runCommand([this] { saveFrom(SaveDialog1, *Memo1); });
+    runCommand([this] { saveFrom(*SaveDialog1, *ui->Memo1); });
 }
 
 void TForm1::ASX21Click()
 {
-    runCommand([this] { loadInto(OpenDialog2, *Memo2); });
+    runCommand([this] { loadInto(*OpenDialog2, *ui->Memo2); });
 }
 
 void TForm1::ASX22Click()
 {
-    runCommand([this] { saveFrom(SaveDialog2, *Memo2); });
+    runCommand([this] { saveFrom(*SaveDialog2, *ui->Memo2); });
 }
 
 void TForm1::N2Click()

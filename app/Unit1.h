@@ -1,16 +1,23 @@
 #pragma once
 
-#include "FileDialog.h"
-#include "ui_Unit1.h"
-
 #include <QMainWindow>
 
-// The main window: the components of its layout and the five menu handlers.
-class TForm1 : public QMainWindow, public Ui::TForm1 {
+#include <memory>
+
+class FileDialog;
+
+namespace Ui {
+class TForm1;
+}
+
+// The main window: the components of its layout and the five menu
+// handlers. The components keep their layout names as object names.
+class TForm1 : public QMainWindow {
     Q_OBJECT
 
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
 public slots:
     void C1Click();
@@ -19,11 +26,10 @@ public slots:
     void ASX22Click();
     void N2Click();
 
-public:
-    FileDialog OpenDialog1{this, FileDialog::Kind::Open};
-    FileDialog SaveDialog1{this, FileDialog::Kind::Save};
-    FileDialog OpenDialog2{this, FileDialog::Kind::Open};
-    FileDialog SaveDialog2{this, FileDialog::Kind::Save};
+private:
+    std::unique_ptr<Ui::TForm1> ui;
+    FileDialog* OpenDialog1;
+    FileDialog* SaveDialog1;
+    FileDialog* OpenDialog2;
+    FileDialog* SaveDialog2;
 };
-
-extern TForm1* Form1;

@@ -7,9 +7,9 @@
 
 #include "BenchHarness.h"
 
+#include "MemoEdit.h"
 #include "Startup.h"
 #include "TemplateCommands.h"
-#include "Unit1.h"
 
 #include <QStringList>
 
@@ -24,7 +24,7 @@ bench::Subject gSubject;
 std::unique_ptr<QWidget> benchForm1()
 {
     std::unique_ptr<QWidget> form = createForm1();
-    MemoEdit* memo = Form1->Memo1;
+    auto* memo = form->findChild<MemoEdit*>(QStringLiteral("Memo1"));
     gSubject = {form.get(), memo, [memo](const QString& path) { loadInto(*memo, path); },
                 [memo](const QString& path) { saveFrom(*memo, path); }};
     if (!bench::armMode(gArgs, gSubject))

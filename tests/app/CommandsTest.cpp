@@ -62,9 +62,9 @@ private:
 
 void CommandsTest::menuHoldsTheFiveCommandsInOrder()
 {
-    QCOMPARE(form->MainMenu1->actions().size(), 1);
-    QCOMPARE(form->F1->title(), QStringLiteral("ファイル(&F)"));
-    const QList<QAction*> items = form->F1->actions();
+    QCOMPARE(part<QMenuBar>(*form, "MainMenu1")->actions().size(), 1);
+    QCOMPARE(part<QMenu>(*form, "F1")->title(), QStringLiteral("ファイル(&F)"));
+    const QList<QAction*> items = part<QMenu>(*form, "F1")->actions();
     const QStringList expected = {QStringLiteral("C1"), QStringLiteral("ASX11"), QStringLiteral("N1"), QStringLiteral("ASX21"),
                                   QStringLiteral("ASX22"), QStringLiteral("N3"), QStringLiteral("N2")};
     const QStringList captions = {QStringLiteral("ASX-1 読込(&1)"), QStringLiteral("ASX-1 作成(&2)"), QString(),
@@ -85,14 +85,14 @@ void CommandsTest::menuHoldsTheFiveCommandsInOrder()
 
 void CommandsTest::noShortcutRunsACommand()
 {
-    form->Memo1->setFocus();
+    part<MemoEdit>(*form, "Memo1")->setFocus();
     for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::Key_O)}) {
         DialogDriver user{QString()}; // would cancel a dialog, had one opened
-        QTest::keySequence(form->Memo1, keys);
+        QTest::keySequence(part<MemoEdit>(*form, "Memo1"), keys);
         QVERIFY(!user.seen().dialog);
     }
-    QCOMPARE(form->SaveDialog1.FileName(), QString());
-    QCOMPARE(form->OpenDialog1.FileName(), QString());
+    QCOMPARE(part<FileDialog>(*form, "SaveDialog1")->FileName(), QString());
+    QCOMPARE(part<FileDialog>(*form, "OpenDialog1")->FileName(), QString());
 }
 
 void CommandsTest::firstRunProposesNothingWithTheAsxType()
@@ -124,10 +124,10 @@ void CommandsTest::dialogsRememberTheirOwnConfirmedPathAndType()
     form->ASX11Click();
     QCOMPARE(again.seen().proposedPath, path(QStringLiteral("one.asx")));
     QCOMPARE(again.seen().fileType, 2);
-    QCOMPARE(form->SaveDialog1.FilterIndex(), 2);
-    QCOMPARE(form->OpenDialog1.FileName(), path(QStringLiteral("one.asx")));
-    QCOMPARE(form->OpenDialog1.FilterIndex(), 1);
-    for (const FileDialog* other : {&form->OpenDialog2, &form->SaveDialog2}) {
+    QCOMPARE(part<FileDialog>(*form, "SaveDialog1")->FilterIndex(), 2);
+    QCOMPARE(part<FileDialog>(*form, "OpenDialog1")->FileName(), path(QStringLiteral("one.asx")));
+    QCOMPARE(part<FileDialog>(*form, "OpenDialog1")->FilterIndex(), 1);
+    for (const FileDialog* other : {part<FileDialog>(*form, "OpenDialog2"), part<FileDialog>(*form, "SaveDialog2")}) {
         QCOMPARE(other->FileName(), QString());
         QCOMPARE(other->FilterIndex(), 1);
     }
@@ -140,14 +140,14 @@ void CommandsTest::cancelChangesNothing()
         form->ASX22Click();
     }
     const std::string saved = readFile(path(QStringLiteral("kept.asx")));
-    MemoText(*form->Memo2).replaceText("changed since");
+    MemoText(*part<MemoEdit>(*form, "Memo2")).replaceText("changed since");
     {
         DialogDriver user(QString(), 1);
         form->ASX22Click();
         QCOMPARE(user.seen().proposedPath, path(QStringLiteral("kept.asx")));
     }
-    QCOMPARE(form->SaveDialog2.FileName(), path(QStringLiteral("kept.asx")));
-    QCOMPARE(form->SaveDialog2.FilterIndex(), 2);
+    QCOMPARE(part<FileDialog>(*form, "SaveDialog2")->FileName(), path(QStringLiteral("kept.asx")));
+    QCOMPARE(part<FileDialog>(*form, "SaveDialog2")->FilterIndex(), 2);
     QCOMPARE(readFile(path(QStringLiteral("kept.asx"))), saved);
     QCOMPARE(saved, std::string(pellorin::noBannerTemplate()));
 }
@@ -170,7 +170,7 @@ void CommandsTest::savedNameWithoutExtensionGetsAsx()
     QFETCH(QString, saved);
     DialogDriver user(path(typed), fileType);
     form->ASX11Click();
-    QCOMPARE(form->SaveDialog1.FileName(), path(saved));
+    QCOMPARE(part<FileDialog>(*form, "SaveDialog1")->FileName(), path(saved));
     QCOMPARE(readFile(path(saved)), std::string(pellorin::bannerTemplate()));
     QVERIFY(user.seen().questions.isEmpty());
 }
@@ -186,7 +186,7 @@ void CommandsTest::replacingAnExistingFileIsAskedFirst()
         QVERIFY(user.seen().questions.first().contains(QStringLiteral("old.asx")));
     }
     QCOMPARE(readFile(target), std::string("earlier"));
-    QCOMPARE(form->SaveDialog1.FileName(), QString());
+    QCOMPARE(part<FileDialog>(*form, "SaveDialog1")->FileName(), QString());
     {
         DialogDriver user(target, 0, true);
         form->ASX11Click();
@@ -199,22 +199,22 @@ void CommandsTest::loadGoesToItsOwnPageWhicheverIsInFront()
 {
     const QString file = path(QStringLiteral("lf.asx"));
     writeFile(file, "<ASX>\n<Entry>\n");
-    QCOMPARE(form->PageControl1->currentIndex(), 0);
+    QCOMPARE(part<QTabWidget>(*form, "PageControl1")->currentIndex(), 0);
     {
         DialogDriver user(file);
         form->ASX21Click();
     }
-    QCOMPARE(form->PageControl1->currentIndex(), 0);
-    QCOMPARE(MemoText(*form->Memo2).text(), std::string("<ASX>\r\n<Entry>\r\n"));
-    QCOMPARE(MemoText(*form->Memo1).text(), std::string(pellorin::bannerTemplate()));
-    QCOMPARE(form->SaveDialog2.FileName(), QString()); // loading proposes nothing to save
+    QCOMPARE(part<QTabWidget>(*form, "PageControl1")->currentIndex(), 0);
+    QCOMPARE(MemoText(*part<MemoEdit>(*form, "Memo2")).text(), std::string("<ASX>\r\n<Entry>\r\n"));
+    QCOMPARE(MemoText(*part<MemoEdit>(*form, "Memo1")).text(), std::string(pellorin::bannerTemplate()));
+    QCOMPARE(part<FileDialog>(*form, "SaveDialog2")->FileName(), QString()); // loading proposes nothing to save
 
-    form->PageControl1->setCurrentIndex(1);
+    part<QTabWidget>(*form, "PageControl1")->setCurrentIndex(1);
     {
         DialogDriver user(path(QStringLiteral("from-memo1.asx")));
         form->ASX11Click();
     }
-    QCOMPARE(form->PageControl1->currentIndex(), 1);
+    QCOMPARE(part<QTabWidget>(*form, "PageControl1")->currentIndex(), 1);
     QCOMPARE(readFile(path(QStringLiteral("from-memo1.asx"))), std::string(pellorin::bannerTemplate()));
 }
 
@@ -227,7 +227,7 @@ void CommandsTest::missingFileEndsInTheOpenFailure()
     const QString text = user.seen().questions.first();
     QVERIFY2(text.startsWith(QStringLiteral("ファイル \"") + missing + QStringLiteral("\". ")), qPrintable(text));
     QVERIFY2(text.endsWith(QStringLiteral(" は開けません.")), qPrintable(text));
-    QCOMPARE(MemoText(*form->Memo1).text(), std::string(pellorin::bannerTemplate()));
+    QCOMPARE(MemoText(*part<MemoEdit>(*form, "Memo1")).text(), std::string(pellorin::bannerTemplate()));
 
     DialogDriver again{QString()};
     form->C1Click();
@@ -246,8 +246,8 @@ void CommandsTest::dialogStandsCentredAThirdDown()
 
 void CommandsTest::closeCommandClosesTheWindow()
 {
-    form->Memo1->setPlainText(QStringLiteral("typed, never saved"));
-    form->N2->trigger();
+    part<MemoEdit>(*form, "Memo1")->setPlainText(QStringLiteral("typed, never saved"));
+    part<QAction>(*form, "N2")->trigger();
     QVERIFY(!form->isVisible());
     QVERIFY(!QApplication::activeModalWidget());
 }

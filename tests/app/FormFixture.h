@@ -1,9 +1,16 @@
 #pragma once
 
+#include "FileDialog.h"
+#include "MemoEdit.h"
 #include "Startup.h"
 #include "Unit1.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <memory>
@@ -22,4 +29,15 @@ inline std::unique_ptr<TForm1> showNewForm()
     if (!QTest::qWaitForWindowActive(form.get()))
         qWarning("window did not become active");
     return form;
+}
+
+// A part of the window found by its layout name, as assistive technology
+// and the user see it; a missing part ends the test run.
+template <typename Part>
+Part* part(const QObject& form, const char* name)
+{
+    Part* found = form.findChild<Part*>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("the window has no %s named %s", Part::staticMetaObject.className(), name);
+    return found;
 }

@@ -104,9 +104,9 @@ void InputMethodTest::composedTextIsSavedAsCodePage932()
     QFETCH(QByteArray, placeholderBytes);
     QFETCH(QByteArray, committedBytes);
 
-    MemoEdit* memo = page == 0 ? form->Memo1 : form->Memo2;
+    MemoEdit* memo = page == 0 ? part<MemoEdit>(*form, "Memo1") : part<MemoEdit>(*form, "Memo2");
     const std::string_view builtIn = page == 0 ? pellorin::bannerTemplate() : pellorin::noBannerTemplate();
-    form->PageControl1->setCurrentIndex(page);
+    part<QTabWidget>(*form, "PageControl1")->setCurrentIndex(page);
     memo->setFocus(Qt::MouseFocusReason);
     QTRY_COMPARE(QGuiApplication::focusObject(), static_cast<QObject*>(memo));
 

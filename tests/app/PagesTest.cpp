@@ -22,111 +22,111 @@ private slots:
     void editorsAreIndependent();
 
 private:
-    QWidget* tabStrip() const { return form->PageControl1->tabBar(); }
+    QWidget* tabStrip() const { return part<QTabWidget>(*form, "PageControl1")->tabBar(); }
     std::unique_ptr<TForm1> form;
 };
 
 void PagesTest::focusStartsOnTheFirstTab()
 {
-    QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet1);
+    QCOMPARE(part<QTabWidget>(*form, "PageControl1")->currentWidget(), part<QWidget>(*form, "TabSheet1"));
     QCOMPARE(QApplication::focusWidget(), tabStrip());
-    QCOMPARE(form->PageControl1->tabText(0), QStringLiteral("ASX-1"));
-    QCOMPARE(form->PageControl1->tabText(1), QStringLiteral("ASX-2"));
+    QCOMPARE(part<QTabWidget>(*form, "PageControl1")->tabText(0), QStringLiteral("ASX-1"));
+    QCOMPARE(part<QTabWidget>(*form, "PageControl1")->tabText(1), QStringLiteral("ASX-2"));
 }
 
 void PagesTest::ctrlTabFollowsWithTheFocusFromAnEditor()
 {
-    form->Memo1->setFocus();
+    part<MemoEdit>(*form, "Memo1")->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
-    QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet2);
-    QCOMPARE(QApplication::focusWidget(), form->Memo2);
+    QCOMPARE(part<QTabWidget>(*form, "PageControl1")->currentWidget(), part<QWidget>(*form, "TabSheet2"));
+    QCOMPARE(QApplication::focusWidget(), part<MemoEdit>(*form, "Memo2"));
     // Wraps around in both directions.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
-    QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet1);
-    QCOMPARE(QApplication::focusWidget(), form->Memo1);
+    QCOMPARE(part<QTabWidget>(*form, "PageControl1")->currentWidget(), part<QWidget>(*form, "TabSheet1"));
+    QCOMPARE(QApplication::focusWidget(), part<MemoEdit>(*form, "Memo1"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet2);
-    QCOMPARE(QApplication::focusWidget(), form->Memo2);
+    QCOMPARE(part<QTabWidget>(*form, "PageControl1")->currentWidget(), part<QWidget>(*form, "TabSheet2"));
+    QCOMPARE(QApplication::focusWidget(), part<MemoEdit>(*form, "Memo2"));
     // Nothing was typed on the way.
-    QCOMPARE(MemoText(*form->Memo1).text(), std::string(pellorin::bannerTemplate()));
-    QCOMPARE(MemoText(*form->Memo2).text(), std::string(pellorin::noBannerTemplate()));
+    QCOMPARE(MemoText(*part<MemoEdit>(*form, "Memo1")).text(), std::string(pellorin::bannerTemplate()));
+    QCOMPARE(MemoText(*part<MemoEdit>(*form, "Memo2")).text(), std::string(pellorin::noBannerTemplate()));
 }
 
 void PagesTest::arrowKeysOnTheTabStripKeepTheFocusThere()
 {
     QTest::keyClick(tabStrip(), Qt::Key_Right);
-    QCOMPARE(form->PageControl1->currentIndex(), 1);
+    QCOMPARE(part<QTabWidget>(*form, "PageControl1")->currentIndex(), 1);
     QCOMPARE(QApplication::focusWidget(), tabStrip());
     QTest::keyClick(tabStrip(), Qt::Key_Left);
-    QCOMPARE(form->PageControl1->currentIndex(), 0);
+    QCOMPARE(part<QTabWidget>(*form, "PageControl1")->currentIndex(), 0);
     QTest::keyClick(tabStrip(), Qt::Key_Tab, Qt::ControlModifier);
-    QCOMPARE(form->PageControl1->currentIndex(), 1);
+    QCOMPARE(part<QTabWidget>(*form, "PageControl1")->currentIndex(), 1);
     QCOMPARE(QApplication::focusWidget(), tabStrip());
 }
 
 void PagesTest::tabMovesTheFocusAndTypesNothing()
 {
     QTest::keyClick(tabStrip(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), form->Memo1);
-    QTest::keyClick(form->Memo1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), part<MemoEdit>(*form, "Memo1"));
+    QTest::keyClick(part<MemoEdit>(*form, "Memo1"), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), tabStrip());
     QTest::keyClick(tabStrip(), Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget(), form->Memo1);
-    QTest::keyClick(form->Memo1, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), part<MemoEdit>(*form, "Memo1"));
+    QTest::keyClick(part<MemoEdit>(*form, "Memo1"), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), tabStrip());
-    QCOMPARE(MemoText(*form->Memo1).text(), std::string(pellorin::bannerTemplate()));
+    QCOMPARE(MemoText(*part<MemoEdit>(*form, "Memo1")).text(), std::string(pellorin::bannerTemplate()));
 
     // On the second page the hidden first editor is skipped.
     QTest::keyClick(tabStrip(), Qt::Key_Right);
     QTest::keyClick(tabStrip(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), form->Memo2);
-    QTest::keyClick(form->Memo2, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), part<MemoEdit>(*form, "Memo2"));
+    QTest::keyClick(part<MemoEdit>(*form, "Memo2"), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), tabStrip());
 }
 
 void PagesTest::enterBreaksTheLine()
 {
-    form->Memo2->setFocus();
-    QTest::keyClick(form->Memo2, Qt::Key_End);
-    QTest::keyClicks(form->Memo2, QStringLiteral("ab"));
-    QTest::keyClick(form->Memo2, Qt::Key_Return);
-    QCOMPARE(MemoText(*form->Memo2).text(), "<ASX version = \"3.0\">ab\r\n\r\n" + std::string(pellorin::noBannerTemplate().substr(23)));
+    part<MemoEdit>(*form, "Memo2")->setFocus();
+    QTest::keyClick(part<MemoEdit>(*form, "Memo2"), Qt::Key_End);
+    QTest::keyClicks(part<MemoEdit>(*form, "Memo2"), QStringLiteral("ab"));
+    QTest::keyClick(part<MemoEdit>(*form, "Memo2"), Qt::Key_Return);
+    QCOMPARE(MemoText(*part<MemoEdit>(*form, "Memo2")).text(), "<ASX version = \"3.0\">ab\r\n\r\n" + std::string(pellorin::noBannerTemplate().substr(23)));
 }
 
 void PagesTest::selectionShowsOnlyWithTheFocus()
 {
-    const QImage plain = form->Memo1->grab().toImage();
-    QTextCursor firstLine(form->Memo1->document());
+    const QImage plain = part<MemoEdit>(*form, "Memo1")->grab().toImage();
+    QTextCursor firstLine(part<MemoEdit>(*form, "Memo1")->document());
     firstLine.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    form->Memo1->setTextCursor(firstLine);
-    QCOMPARE(form->Memo1->grab().toImage(), plain);
+    part<MemoEdit>(*form, "Memo1")->setTextCursor(firstLine);
+    QCOMPARE(part<MemoEdit>(*form, "Memo1")->grab().toImage(), plain);
 
-    form->Memo1->setFocus();
-    QTRY_VERIFY(form->Memo1->grab().toImage() != plain);
+    part<MemoEdit>(*form, "Memo1")->setFocus();
+    QTRY_VERIFY(part<MemoEdit>(*form, "Memo1")->grab().toImage() != plain);
     // Receiving the focus selects nothing new and keeps the selection.
-    QCOMPARE(form->Memo1->textCursor().selectedText(), QStringLiteral("<ASX version = \"3.0\">"));
+    QCOMPARE(part<MemoEdit>(*form, "Memo1")->textCursor().selectedText(), QStringLiteral("<ASX version = \"3.0\">"));
 
     tabStrip()->setFocus();
-    QTRY_COMPARE(form->Memo1->grab().toImage(), plain);
+    QTRY_COMPARE(part<MemoEdit>(*form, "Memo1")->grab().toImage(), plain);
 }
 
 void PagesTest::hiddenPageTakesANewTextWithoutShowing()
 {
-    MemoText memo2(*form->Memo2);
+    MemoText memo2(*part<MemoEdit>(*form, "Memo2"));
     QVERIFY(memo2.replaceText("line 1\r\nline 2"));
-    QCOMPARE(form->PageControl1->currentIndex(), 0);
+    QCOMPARE(part<QTabWidget>(*form, "PageControl1")->currentIndex(), 0);
     QCOMPARE(memo2.text(), std::string("line 1\r\nline 2"));
-    QCOMPARE(form->Memo2->textCursor().position(), 0);
-    QCOMPARE(MemoText(*form->Memo1).text(), std::string(pellorin::bannerTemplate()));
+    QCOMPARE(part<MemoEdit>(*form, "Memo2")->textCursor().position(), 0);
+    QCOMPARE(MemoText(*part<MemoEdit>(*form, "Memo1")).text(), std::string(pellorin::bannerTemplate()));
 }
 
 void PagesTest::editorsAreIndependent()
 {
-    form->Memo1->selectAll();
-    form->Memo1->setFocus();
-    QTest::keyClick(form->Memo1, Qt::Key_Delete);
-    QCOMPARE(MemoText(*form->Memo1).text(), std::string());
-    QCOMPARE(MemoText(*form->Memo2).text(), std::string(pellorin::noBannerTemplate()));
+    part<MemoEdit>(*form, "Memo1")->selectAll();
+    part<MemoEdit>(*form, "Memo1")->setFocus();
+    QTest::keyClick(part<MemoEdit>(*form, "Memo1"), Qt::Key_Delete);
+    QCOMPARE(MemoText(*part<MemoEdit>(*form, "Memo1")).text(), std::string());
+    QCOMPARE(MemoText(*part<MemoEdit>(*form, "Memo2")).text(), std::string(pellorin::noBannerTemplate()));
 }
 
 QTEST_MAIN(PagesTest)

@@ -60,13 +60,13 @@ void ScaledWindowTest::layoutFollowsTheMeasuredTextHeight()
 
     const QWidget* client = form->centralWidget();
     QCOMPARE(QSize(device(client->width(), ratio), device(client->height(), ratio)), e->client);
-    const QRect pages = form->PageControl1->geometry();
+    const QRect pages = part<QTabWidget>(*form, "PageControl1")->geometry();
     QCOMPARE(QRect(device(pages.x(), ratio), device(pages.y(), ratio), device(pages.right() + 1, ratio) - device(pages.x(), ratio),
                    device(pages.bottom() + 1, ratio) - device(pages.y(), ratio)),
              e->pageControl);
-    QCOMPARE(QPoint(device(form->Label3->x(), ratio), device(form->Label3->y(), ratio)), e->label3);
-    QCOMPARE(devicePixelSize(form->Memo1->font(), ratio), double(e->editorFontPixels));
-    QCOMPARE(devicePixelSize(form->Label21->font(), ratio), double(e->labelFontPixels));
+    QCOMPARE(QPoint(device(part<QLabel>(*form, "Label3")->x(), ratio), device(part<QLabel>(*form, "Label3")->y(), ratio)), e->label3);
+    QCOMPARE(devicePixelSize(part<MemoEdit>(*form, "Memo1")->font(), ratio), double(e->editorFontPixels));
+    QCOMPARE(devicePixelSize(part<QLabel>(*form, "Label21")->font(), ratio), double(e->labelFontPixels));
     QCOMPARE(devicePixelSize(form->font(), ratio), double(e->textHeight));
     // The position is never scaled. Qt places windows at whole logical
     // pixels, so at 1.5 a device position of 148 lies between two of them

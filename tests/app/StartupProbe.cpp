@@ -3,8 +3,9 @@
 // manager, "menu" is closed by its menu command.
 #include "Failure.h"
 #include "Startup.h"
-#include "Unit1.h"
+#include "MemoEdit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -26,12 +27,12 @@ std::unique_ptr<QWidget> injectedWindow()
         throw pellorin::Failure(pellorin::FailureKind::OutOfMemory);
     }
     auto form = createForm1();
-    auto* f = static_cast<TForm1*>(form.get());
+    QWidget* f = form.get();
     if (std::strcmp(mode, "menu") == 0)
-        QTimer::singleShot(0, f, [f] { f->N2->trigger(); });
+        QTimer::singleShot(0, f, [f] { f->findChild<QAction*>(QStringLiteral("N2"))->trigger(); });
     else
         QTimer::singleShot(0, f, &QWidget::close);
-    f->Memo1->setPlainText(QStringLiteral("unsaved"));
+    f->findChild<MemoEdit*>(QStringLiteral("Memo1"))->setPlainText(QStringLiteral("unsaved"));
     return form;
 }
 

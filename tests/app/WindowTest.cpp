@@ -37,39 +37,41 @@ void WindowTest::standsAtItsPlaceWithItsClientArea()
     QCOMPARE(form->frameGeometry().topLeft(), QPoint(206, 148));
     QCOMPARE(form->centralWidget()->size(), QSize(665, 377));
     QCOMPARE(form->centralWidget()->y(), form->menuBar()->height());
-    QCOMPARE(form->PageControl1->geometry(), QRect(0, 16, 665, 329));
+    // A desktop's global menu would take the bar out of the window.
+    QVERIFY(!form->menuBar()->isNativeMenuBar());
+    QCOMPARE(part<QTabWidget>(*form, "PageControl1")->geometry(), QRect(0, 16, 665, 329));
 }
 
 void WindowTest::footerLabelsSitBelowThePages()
 {
-    QCOMPARE(form->Label3->text(), QStringLiteral("Brisvane Co.,Ltd."));
-    QCOMPARE(form->Label3->pos(), QPoint(256, 362));
-    QCOMPARE(form->Label13->pos(), QPoint(540, 362));
-    QCOMPARE(form->Label3->height(), 12);
-    QVERIFY(form->Label13->geometry().right() < 665);
-    QCOMPARE(form->Label3->parentWidget(), form->centralWidget());
+    QCOMPARE(part<QLabel>(*form, "Label3")->text(), QStringLiteral("Brisvane Co.,Ltd."));
+    QCOMPARE(part<QLabel>(*form, "Label3")->pos(), QPoint(256, 362));
+    QCOMPARE(part<QLabel>(*form, "Label13")->pos(), QPoint(540, 362));
+    QCOMPARE(part<QLabel>(*form, "Label3")->height(), 12);
+    QVERIFY(part<QLabel>(*form, "Label13")->geometry().right() < 665);
+    QCOMPARE(part<QLabel>(*form, "Label3")->parentWidget(), form->centralWidget());
 }
 
 void WindowTest::facesAndColoursAreTheLayouts()
 {
     QCOMPARE(QFontInfo(form->font()).family(), QStringLiteral("Pellorin Gothic"));
     QCOMPARE(QFontInfo(form->font()).pixelSize(), 12);
-    QCOMPARE(QFontInfo(form->Memo1->font()).pixelSize(), 15);
-    QCOMPARE(QFontInfo(form->Memo2->font()).family(), QStringLiteral("Pellorin Gothic"));
-    QCOMPARE(QFontInfo(form->Label3->font()).pixelSize(), 12);
-    QCOMPARE(QFontInfo(form->PageControl1->tabBar()->font()).pixelSize(), 12);
+    QCOMPARE(QFontInfo(part<MemoEdit>(*form, "Memo1")->font()).pixelSize(), 15);
+    QCOMPARE(QFontInfo(part<MemoEdit>(*form, "Memo2")->font()).family(), QStringLiteral("Pellorin Gothic"));
+    QCOMPARE(QFontInfo(part<QLabel>(*form, "Label3")->font()).pixelSize(), 12);
+    QCOMPARE(QFontInfo(part<QTabWidget>(*form, "PageControl1")->tabBar()->font()).pixelSize(), 12);
 
-    for (QLabel* heading : {form->Label14, form->Label1}) {
+    for (QLabel* heading : {part<QLabel>(*form, "Label14"), part<QLabel>(*form, "Label1")}) {
         QVERIFY(heading->font().bold());
         QCOMPARE(QFontInfo(heading->font()).pixelSize(), 12);
         QCOMPARE(heading->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     }
-    for (QLabel* guide : {form->Label21, form->Label25, form->Label28, form->Label15, form->Label18}) {
+    for (QLabel* guide : {part<QLabel>(*form, "Label21"), part<QLabel>(*form, "Label25"), part<QLabel>(*form, "Label28"), part<QLabel>(*form, "Label15"), part<QLabel>(*form, "Label18")}) {
         QVERIFY(!guide->font().bold());
         QCOMPARE(guide->palette().color(QPalette::WindowText), QColor(128, 128, 128));
     }
-    QCOMPARE(form->Label14->text(), QStringLiteral("Baner On"));
-    QCOMPARE(form->Label1->text(), QStringLiteral("Baner Off"));
+    QCOMPARE(part<QLabel>(*form, "Label14")->text(), QStringLiteral("Baner On"));
+    QCOMPARE(part<QLabel>(*form, "Label1")->text(), QStringLiteral("Baner Off"));
 }
 
 namespace {
@@ -90,13 +92,13 @@ void WindowTest::guideLabelsStandLevelWithTheirLines()
         MemoEdit* memo;
         int line;
     } rows[] = {
-        {form->Label21, form->Memo1, 3}, {form->Label23, form->Memo1, 4}, {form->Label22, form->Memo1, 5},
-        {form->Label24, form->Memo1, 7}, {form->Label25, form->Memo1, 8}, {form->Label26, form->Memo1, 9},
-        {form->Label27, form->Memo1, 11}, {form->Label28, form->Memo1, 13},
-        {form->Label15, form->Memo2, 3}, {form->Label16, form->Memo2, 4}, {form->Label5, form->Memo2, 5},
-        {form->Label17, form->Memo2, 7}, {form->Label18, form->Memo2, 8},
+        {part<QLabel>(*form, "Label21"), part<MemoEdit>(*form, "Memo1"), 3}, {part<QLabel>(*form, "Label23"), part<MemoEdit>(*form, "Memo1"), 4}, {part<QLabel>(*form, "Label22"), part<MemoEdit>(*form, "Memo1"), 5},
+        {part<QLabel>(*form, "Label24"), part<MemoEdit>(*form, "Memo1"), 7}, {part<QLabel>(*form, "Label25"), part<MemoEdit>(*form, "Memo1"), 8}, {part<QLabel>(*form, "Label26"), part<MemoEdit>(*form, "Memo1"), 9},
+        {part<QLabel>(*form, "Label27"), part<MemoEdit>(*form, "Memo1"), 11}, {part<QLabel>(*form, "Label28"), part<MemoEdit>(*form, "Memo1"), 13},
+        {part<QLabel>(*form, "Label15"), part<MemoEdit>(*form, "Memo2"), 3}, {part<QLabel>(*form, "Label16"), part<MemoEdit>(*form, "Memo2"), 4}, {part<QLabel>(*form, "Label5"), part<MemoEdit>(*form, "Memo2"), 5},
+        {part<QLabel>(*form, "Label17"), part<MemoEdit>(*form, "Memo2"), 7}, {part<QLabel>(*form, "Label18"), part<MemoEdit>(*form, "Memo2"), 8},
     };
-    for (MemoEdit* memo : {form->Memo1, form->Memo2}) {
+    for (MemoEdit* memo : {part<MemoEdit>(*form, "Memo1"), part<MemoEdit>(*form, "Memo2")}) {
         QCOMPARE(lineTop(*memo, 1), 25);
         for (int n = 2; n <= 11; ++n)
             QCOMPARE(lineTop(*memo, n) - lineTop(*memo, n - 1), 15);
@@ -120,14 +122,14 @@ void WindowTest::labelsTakeTheirCaptionsWidth()
     }
     // The widths the layout was drawn with, give or take the few pixels by
     // which the derived face's captions differ.
-    QVERIFY(qAbs(form->Label21->width() - 85) <= 4);
-    QVERIFY(qAbs(form->Label25->width() - 123) <= 4);
-    QVERIFY(qAbs(form->Label14->width() - 56) <= 4);
+    QVERIFY(qAbs(part<QLabel>(*form, "Label21")->width() - 85) <= 4);
+    QVERIFY(qAbs(part<QLabel>(*form, "Label25")->width() - 123) <= 4);
+    QVERIFY(qAbs(part<QLabel>(*form, "Label14")->width() - 56) <= 4);
 }
 
 void WindowTest::editorsFitInsideTheirPages()
 {
-    for (MemoEdit* memo : {form->Memo1, form->Memo2}) {
+    for (MemoEdit* memo : {part<MemoEdit>(*form, "Memo1"), part<MemoEdit>(*form, "Memo2")}) {
         QCOMPARE(memo->geometry(), QRect(128, 23, 529, 281));
         // The pages share the page area, hidden or not.
         const QWidget* pageArea = memo->parentWidget()->parentWidget();
@@ -138,20 +140,20 @@ void WindowTest::editorsFitInsideTheirPages()
         QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QVERIFY(!memo->isReadOnly());
     }
-    QVERIFY(form->Memo1->verticalScrollBar()->isVisible());
-    QVERIFY(form->Memo1->horizontalScrollBar()->isVisible());
-    const QRect hbar = form->Memo1->horizontalScrollBar()->geometry();
-    QVERIFY(form->Memo1->rect().contains(hbar));
+    QVERIFY(part<MemoEdit>(*form, "Memo1")->verticalScrollBar()->isVisible());
+    QVERIFY(part<MemoEdit>(*form, "Memo1")->horizontalScrollBar()->isVisible());
+    const QRect hbar = part<MemoEdit>(*form, "Memo1")->horizontalScrollBar()->geometry();
+    QVERIFY(part<MemoEdit>(*form, "Memo1")->rect().contains(hbar));
 }
 
 void WindowTest::editorsHoldTheTemplates()
 {
-    QCOMPARE(MemoText(*form->Memo1).text(), std::string(pellorin::bannerTemplate()));
-    QCOMPARE(MemoText(*form->Memo2).text(), std::string(pellorin::noBannerTemplate()));
+    QCOMPARE(MemoText(*part<MemoEdit>(*form, "Memo1")).text(), std::string(pellorin::bannerTemplate()));
+    QCOMPARE(MemoText(*part<MemoEdit>(*form, "Memo2")).text(), std::string(pellorin::noBannerTemplate()));
     // The text ends in a line break, so an empty line follows the last one.
-    QCOMPARE(form->Memo1->document()->blockCount(), 18);
-    QCOMPARE(form->Memo1->textCursor().position(), 0);
-    QCOMPARE(form->Memo2->textCursor().position(), 0);
+    QCOMPARE(part<MemoEdit>(*form, "Memo1")->document()->blockCount(), 18);
+    QCOMPARE(part<MemoEdit>(*form, "Memo1")->textCursor().position(), 0);
+    QCOMPARE(part<MemoEdit>(*form, "Memo2")->textCursor().position(), 0);
 }
 
 void WindowTest::cannotBeResizedOrMaximized()
