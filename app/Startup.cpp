@@ -1,12 +1,14 @@
 #include "Startup.h"
 
+#include "Application.h"
 #include "ApplicationTitle.h"
+#include "EndOfSession.h"
 #include "Faces.h"
 #include "StartupFailure.h"
+#include "TaskbarText.h"
 #include "Unit1.h"
 #include "Version.h"
 
-#include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -100,22 +102,27 @@ int runPellorin(std::unique_ptr<QWidget> (*createMainWindow)())
 {
     // A file-size limit must make a save fail, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    catchEndOfSessionSignals();
     qtsOwnHandler = qInstallMessageHandler(endOnFatalMessage);
 
     static Arguments arguments;
-    QApplication app(arguments.argc, arguments.argv);
+    Application app(arguments.argc, arguments.argv);
     qInstallMessageHandler(qtsOwnHandler);
     prepareApplication(installedFontsDir());
 
     std::unique_ptr<QWidget> mainWindow;
     try {
         mainWindow = createMainWindow();
+        setTaskbarText(*mainWindow, applicationTitle());
+        mainWindow->show();
+        app.rethrowStartupFailure();
     } catch (const std::exception& failure) {
+        mainWindow.reset();
         showStartupFailure(failure, reinterpret_cast<const void*>(createMainWindow));
         return 1;
     }
-    mainWindow->setWindowIconText(applicationTitle());
-    mainWindow->show();
+    app.endStartup();
+    answerEndOfSessionSignals();
     const int code = QApplication::exec();
     mainWindow.reset();
     return code;

@@ -1,6 +1,11 @@
+#include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -38,6 +43,9 @@ private slots:
     void everyCloseEndsWithCodeZero_data();
     void everyCloseEndsWithCodeZero();
     void windowThatCannotBeBuiltEndsWithCodeOne();
+    void windowThatCannotShowEndsWithCodeOne();
+    void endOfSessionSignalsEndLikeACloseRequest_data();
+    void endOfSessionSignalsEndLikeACloseRequest();
     void noDisplayEndsWithCodeOneAndAReason();
 };
 
@@ -66,6 +74,52 @@ void StartupTest::windowThatCannotBeBuiltEndsWithCodeOne()
     const QRegularExpression text(QStringLiteral(
         "(^|\\n)pellorin::Failure がモジュール startup_probe の [0-9A-F]{8,16} で発生しました。\\nメモリが足りません\\.\\n"));
     QVERIFY2(text.match(r.stderrText).hasMatch(), qPrintable(r.stderrText));
+}
+
+void StartupTest::windowThatCannotShowEndsWithCodeOne()
+{
+    const Run r = run(QStringLiteral(PELLORIN_STARTUP_PROBE), {QStringLiteral("showfail")}, offscreen());
+    QCOMPARE(r.status, QProcess::NormalExit);
+    QCOMPARE(r.exitCode, 1);
+    const QRegularExpression text(QStringLiteral(
+        "(^|\\n)std::runtime_error がモジュール startup_probe の [0-9A-F]{8,16} で発生しました。\\nno native window\\.\\n"));
+    QVERIFY2(text.match(r.stderrText).hasMatch(), qPrintable(r.stderrText));
+}
+
+void StartupTest::endOfSessionSignalsEndLikeACloseRequest_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("signal");
+    for (const char* state : {"wait", "dialog", "box"})
+        for (int signal : {SIGTERM, SIGHUP, SIGINT})
+            QTest::addRow("%s, signal %d", state, signal) << QString::fromLatin1(state) << signal;
+}
+
+// The program runs in a folder and home of its own; when the signal ends
+// it, it has asked nothing and written nothing there.
+void StartupTest::endOfSessionSignalsEndLikeACloseRequest()
+{
+    QFETCH(QString, state);
+    QFETCH(int, signal);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment env = offscreen();
+    env.insert(QStringLiteral("HOME"), home.path());
+    for (const char* xdg : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+        env.remove(QString::fromLatin1(xdg));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(home.path());
+    process.start(QStringLiteral(PELLORIN_STARTUP_PROBE), {state});
+    QVERIFY(process.waitForStarted());
+    process.waitForReadyRead(30000);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("ready\n"));
+    QCOMPARE(::kill(static_cast<pid_t>(process.processId()), signal), 0);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QDirIterator written(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System, QDirIterator::Subdirectories);
+    QVERIFY2(!written.hasNext(), qPrintable(written.hasNext() ? written.next() : QString()));
 }
 
 void StartupTest::noDisplayEndsWithCodeOneAndAReason()

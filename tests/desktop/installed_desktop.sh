@@ -46,6 +46,7 @@ echo "WM_CLASS: $(prop WM_CLASS)"
 [ "$(prop _NET_WM_NAME)" = '"Pellorin v1201"' ] || fail "title $(prop _NET_WM_NAME)"
 [ "$(prop WM_NAME)" = '"Pellorin v1201"' ] || fail "WM_NAME $(prop WM_NAME)"
 [ "$(prop _NET_WM_ICON_NAME)" = '"Pellorin_v1201"' ] || fail "icon text $(prop _NET_WM_ICON_NAME)"
+[ "$(prop WM_ICON_NAME)" = '"Pellorin_v1201"' ] || fail "WM_ICON_NAME $(prop WM_ICON_NAME)"
 
 # The icon: 32 x 32, as width, height and then ARGB pixels; opaque blue at
 # the corner.
