@@ -8,8 +8,10 @@
 void setTaskbarText(QWidget& window, const QString& text)
 {
     window.setWindowIconText(text);
+    // Other platforms (offscreen among them) may offer an X connection that
+    // the window does not live on.
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
         return;
     // WM_ICON_NAME is a STRING: Latin-1.
     const QByteArray latin1 = text.toLatin1();
