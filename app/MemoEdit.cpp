@@ -3,12 +3,49 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
 // Each line starts 2 px inside the editor's top edge, just inside the
 // sunken frame; guide labels beside the editor rely on it.
 constexpr int kTextLeftInset = 2;
+
+// Shift+Enter would put U+2028 into the text, which no save can write,
+// and Ctrl+Enter would do nothing: each is the plain line break.
+bool breaksTheLine(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers others = event.modifiers() & ~(Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier);
+    return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) && others == Qt::NoModifier;
+}
+
+bool carriesFiles(const QMimeData& source)
+{
+    const QList<QUrl> urls = source.urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+QString withEditorLineBreaks(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    for (QChar lineBreak : {QChar(u'\r'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})
+        text.replace(lineBreak, QLatin1Char('\n'));
+    return text;
+}
+
+// What a paste or drop would type: plain text, from the markup where there
+// is no plain text.
+QString insertedText(const QMimeData& source)
+{
+    if (source.hasText())
+        return withEditorLineBreaks(source.text());
+    if (source.hasHtml())
+        return withEditorLineBreaks(QTextDocumentFragment::fromHtml(source.html()).toPlainText());
+    return {};
+}
 
 } // namespace
 
@@ -30,6 +67,12 @@ bool MemoEdit::wouldExceedCapacity(qsizetype added) const
 
 void MemoEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (breaksTheLine(*event) && event->modifiers() != Qt::NoModifier) {
+        QKeyEvent plain(event->type(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), event->isAutoRepeat(), event->count());
+        keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
     const QString typed = event->text();
     const bool inserts = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
                          || (!typed.isEmpty() && typed.at(0).isPrint());
@@ -49,11 +92,21 @@ void MemoEdit::inputMethodEvent(QInputMethodEvent* event)
     QPlainTextEdit::inputMethodEvent(event);
 }
 
+bool MemoEdit::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source && !carriesFiles(*source) && !insertedText(*source).isEmpty();
+}
+
 void MemoEdit::insertFromMimeData(const QMimeData* source)
 {
-    if (source && source->hasText() && wouldExceedCapacity(source->text().size()))
+    if (!canInsertFromMimeData(source))
         return;
-    QPlainTextEdit::insertFromMimeData(source);
+    const QString text = insertedText(*source);
+    if (wouldExceedCapacity(text.size()))
+        return;
+    QMimeData plain;
+    plain.setText(text);
+    QPlainTextEdit::insertFromMimeData(&plain);
 }
 
 void MemoEdit::changeEvent(QEvent* event)

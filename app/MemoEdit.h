@@ -4,7 +4,9 @@
 
 // The pages' multi-line editor: no wrapping, Tab moves the focus, the
 // selection shows only while it has the focus, and it holds at most
-// kCapacity characters, refusing what would go past.
+// kCapacity characters, refusing what would go past. Every Enter key, with
+// or without Shift or Ctrl, breaks the line, and so does every kind of
+// line break in pasted or dropped text; dropped files insert nothing.
 class MemoEdit : public QPlainTextEdit {
     Q_OBJECT
 
@@ -22,6 +24,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     void changeEvent(QEvent* event) override;
 
