@@ -1,10 +1,15 @@
 #include "FileDialog.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QMimeDatabase>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTreeView>
 
 namespace {
 
@@ -34,18 +39,24 @@ QList<FileType> fileTypes()
     return types;
 }
 
+void widenForColumns(QFileDialog& dialog);
+
 // Centred across and a third of the way down the monitor nearest the
 // owner, its full bounds counting; placed as it shows, when its size is
-// final.
+// final. A dialog that has no size of the user's yet is first made wide
+// enough for its columns.
 class PlacedOnOwnersMonitor : public QObject {
 public:
-    explicit PlacedOnOwnersMonitor(const QWidget* owner) : owner_(owner) {}
+    PlacedOnOwnersMonitor(const QWidget* owner, bool widen) : owner_(owner), widen_(widen) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show)
-            if (auto* dialog = qobject_cast<QWidget*>(watched))
+            if (auto* dialog = qobject_cast<QFileDialog*>(watched)) {
+                if (widen_)
+                    widenForColumns(*dialog);
                 place(*dialog);
+            }
         return false;
     }
 
@@ -66,7 +77,47 @@ private:
     }
 
     const QWidget* owner_;
+    bool widen_;
 };
+
+// Qt sizes the detail columns for short English texts, so a Japanese size,
+// type and date end in an ellipsis. Each column gets room for the widest
+// text a typical template file shows in it; the dialog widens to match.
+void fitColumnsToTypicalFiles(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    const QFontMetrics metrics = view->fontMetrics();
+    const QLocale locale = QLocale::system();
+    auto wider = [&metrics](const QString& a, const QString& b) {
+        return metrics.horizontalAdvance(a) >= metrics.horizontalAdvance(b) ? a : b;
+    };
+    const QString typical[] = {
+        QStringLiteral("brisvane_template_for_the_spring_stream.asx"),
+        wider(locale.formattedDataSize(1023), locale.formattedDataSize(1023 * 1000)),
+        QMimeDatabase().mimeTypeForFile(QStringLiteral("typical.asx"), QMimeDatabase::MatchExtension).comment(),
+        locale.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58)), QLocale::ShortFormat),
+    };
+    // Room for the item's margins, and for the icon in the first column.
+    const int margins = 4 * metrics.averageCharWidth();
+    QHeaderView* header = view->header();
+    for (int column = 0; column < 4 && column < header->count(); ++column) {
+        const int room = metrics.horizontalAdvance(typical[column]) + margins + (column == 0 ? view->iconSize().width() : 0);
+        header->resizeSection(column, qMax(header->sectionSize(column), room));
+    }
+}
+
+// Once laid out, as it shows: wide enough for its columns.
+void widenForColumns(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    const int wanted = view->header()->length() + 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
+    if (wanted > view->width())
+        dialog.resize(dialog.width() + wanted - view->width(), dialog.height());
+}
 
 } // namespace
 
@@ -99,10 +150,15 @@ bool FileDialog::Execute()
     if (!fileName_.isEmpty())
         dialog.selectFile(fileName_);
     dialog.setWindowModality(Qt::ApplicationModal);
-    PlacedOnOwnersMonitor placement(owner_);
+    fitColumnsToTypicalFiles(dialog);
+    if (size_.isValid())
+        dialog.resize(size_);
+    PlacedOnOwnersMonitor placement(owner_, !size_.isValid());
     dialog.installEventFilter(&placement);
 
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const int result = dialog.exec();
+    size_ = dialog.size();
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     fileName_ = dialog.selectedFiles().constFirst();
     auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 class QWidget;
 
 // One of the window's four file dialogs, a child of the window under its
 // layout name. It remembers, until the program ends, the full path and the
-// file type confirmed in its last successful run; the dialog widget itself
-// is built only when it runs.
+// file type confirmed in its last successful run, and the size the user
+// left it at; the dialog widget itself is built only when it runs.
 class FileDialog : public QObject {
     Q_OBJECT
 
@@ -33,4 +34,5 @@ private:
     Kind kind_;
     QString fileName_;
     int filterIndex_ = 1;
+    QSize size_;
 };

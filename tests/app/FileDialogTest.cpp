@@ -1,0 +1,131 @@
+// The file dialogs as a person reads them: at first wide enough for a
+// typical file's name, size, type and date, still centred a third down;
+// resizable, and each keeps the size it was left at until the program ends.
+#include "FormFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+namespace {
+
+struct SeenDialog {
+    QSize size;
+    QRect frame;
+    QStringList clipped; // columns whose text does not fit
+    bool resizable = false;
+    bool listed = false;
+};
+
+// Looks at the next file dialog once it lists its folder, notes what the
+// user sees, resizes it by `resizeBy` and cancels it.
+class DialogWatcher : public QObject {
+public:
+    explicit DialogWatcher(QSize resizeBy = {}) : resizeBy_(resizeBy) { qApp->installEventFilter(this); }
+
+    const SeenDialog& seen() const { return seen_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* dialog = qobject_cast<QFileDialog*>(watched))
+                QMetaObject::invokeMethod(this, [this, dialog] { look(*dialog); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void look(QFileDialog& dialog)
+    {
+        auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        seen_.listed = QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }, 10000);
+        const QAbstractItemView* items = view; // its column hint is public there
+        seen_.size = dialog.size();
+        seen_.frame = dialog.frameGeometry();
+        seen_.resizable = dialog.minimumSize() != dialog.maximumSize();
+        for (int column = 0; column < 4; ++column)
+            if (view->header()->sectionSize(column) < items->sizeHintForColumn(column))
+                seen_.clipped.append(view->model()->headerData(column, Qt::Horizontal).toString() + QStringLiteral(" %1 < %2").arg(view->header()->sectionSize(column)).arg(items->sizeHintForColumn(column)));
+        if (resizeBy_.isValid())
+            dialog.resize(dialog.size() + resizeBy_);
+        dialog.reject();
+    }
+
+    QSize resizeBy_;
+    SeenDialog seen_;
+};
+
+} // namespace
+
+class FileDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { QDir::setCurrent(previous); }
+    void init() { form = showNewForm(); }
+    void cleanup() { form.reset(); }
+
+    void opensWideEnoughForEveryColumn();
+    void eachDialogKeepsItsSize();
+
+private:
+    QTemporaryDir folder;
+    QString previous;
+    std::unique_ptr<TForm1> form;
+};
+
+// The dialogs open in the current folder: one with a typical file.
+void FileDialogTest::initTestCase()
+{
+    QVERIFY(folder.isValid());
+    QFile file(folder.filePath(QStringLiteral("template_for_the_spring_stream.asx")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(421, 'x'));
+    file.close();
+    previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+}
+
+void FileDialogTest::opensWideEnoughForEveryColumn()
+{
+    for (const char* command : {"C1Click", "ASX11Click"}) {
+        DialogWatcher user;
+        QMetaObject::invokeMethod(form.get(), command);
+        QVERIFY(user.seen().listed);
+        QVERIFY2(user.seen().clipped.isEmpty(), qPrintable(user.seen().clipped.join(QStringLiteral(", "))));
+        QVERIFY(user.seen().resizable);
+        const QRect monitor = form->screen()->geometry();
+        const QRect frame = user.seen().frame;
+        QCOMPARE(frame.x(), monitor.x() + (monitor.width() - frame.width()) / 2);
+        QCOMPARE(frame.y(), monitor.y() + (monitor.height() - frame.height()) / 3);
+    }
+}
+
+void FileDialogTest::eachDialogKeepsItsSize()
+{
+    const QSize larger(60, 40);
+    QSize first;
+    {
+        DialogWatcher user(larger);
+        form->ASX11Click();
+        first = user.seen().size;
+    }
+    {
+        DialogWatcher user;
+        form->ASX11Click();
+        QCOMPARE(user.seen().size, first + larger);
+    }
+    {
+        DialogWatcher user; // another dialog keeps its own size
+        form->ASX22Click();
+        QCOMPARE(user.seen().size, first);
+    }
+}
+
+QTEST_MAIN(FileDialogTest)
+#include "FileDialogTest.moc"
