@@ -1,6 +1,7 @@
 #include "Unit1.h"
 #include "ui_Unit1.h"
 
+#include "Accessibility.h"
 #include "BuiltInTemplates.h"
 #include "Command.h"
 #include "FileDialog.h"
@@ -48,12 +49,14 @@ constexpr Qt::WindowFlags kFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::Wi
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent, kFrame), ui(std::make_unique<Ui::TForm1>())
 {
+    giveThePagesTheirRole();
     ui->setupUi(this);
     OpenDialog1 = new FileDialog(this, FileDialog::Kind::Open, "OpenDialog1");
     SaveDialog1 = new FileDialog(this, FileDialog::Kind::Save, "SaveDialog1");
     OpenDialog2 = new FileDialog(this, FileDialog::Kind::Open, "OpenDialog2");
     SaveDialog2 = new FileDialog(this, FileDialog::Kind::Save, "SaveDialog2");
     makeSeparators(*this);
+    describePagesForAssistiveTechnology(*ui->PageControl1);
     const QScreen* screen = QGuiApplication::screenAt(QPoint(property("left").toInt(), property("top").toInt()));
     scaleToScreen(*this, screen ? *screen : *QGuiApplication::primaryScreen());
     placeAtLayoutPosition(*this);
