@@ -6,8 +6,9 @@
 #include <exception>
 #include <utility>
 
-// Every menu command runs through here: the one place where a failure is
-// caught, so none unwinds through Qt's own frames.
+// The one catch: every menu command runs through here, so that its failure
+// does not unwind through Qt's menu code, and so does every event the
+// application dispatches (Application::notify), for a failure anywhere else.
 template <typename Command>
 void runCommand(Command&& command) noexcept
 {
