@@ -4,6 +4,7 @@
 #include "Accessibility.h"
 #include "BuiltInTemplates.h"
 #include "Command.h"
+#include "Failure.h"
 #include "FileDialog.h"
 #include "LayoutScaling.h"
 #include "MemoText.h"
@@ -33,10 +34,28 @@ void loadInto(FileDialog& dialog, MemoEdit& memo)
         ::loadInto(memo, dialog.FileName());
 }
 
+// A character that no save can write is selected where it stands, its page
+// left as it is: the user sees it as soon as that editor has the focus.
+void selectRefusedCharacter(MemoEdit& memo, const pellorin::Failure& failure)
+{
+    QTextCursor cursor(memo.document());
+    const int start = static_cast<int>(failure.position());
+    cursor.setPosition(start);
+    cursor.setPosition(start + (QChar::requiresSurrogates(failure.character()) ? 2 : 1), QTextCursor::KeepAnchor);
+    memo.setTextCursor(cursor);
+}
+
 void saveFrom(FileDialog& dialog, MemoEdit& memo)
 {
-    if (dialog.Execute())
+    if (!dialog.Execute())
+        return;
+    try {
         ::saveFrom(memo, dialog.FileName());
+    } catch (const pellorin::Failure& failure) {
+        if (failure.kind() == pellorin::FailureKind::NoCode)
+            selectRefusedCharacter(memo, failure);
+        throw;
+    }
 }
 
 } // namespace

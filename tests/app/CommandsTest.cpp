@@ -4,9 +4,11 @@
 #include "BuiltInTemplates.h"
 #include "MemoText.h"
 
+#include <QInputMethodEvent>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTextBlock>
 
 #include <fstream>
 #include <iterator>
@@ -52,6 +54,8 @@ private slots:
     void loadGoesToItsOwnPageWhicheverIsInFront();
     void missingFileEndsInTheOpenFailure();
     void dialogStandsCentredAThirdDown();
+    void refusedCharacterIsSelectedOnItsOwnPage_data();
+    void refusedCharacterIsSelectedOnItsOwnPage();
     void closeCommandClosesTheWindow();
 
 private:
@@ -242,6 +246,44 @@ void CommandsTest::dialogStandsCentredAThirdDown()
     const QRect dialog = user.seen().geometry;
     QCOMPARE(dialog.x(), monitor.x() + (monitor.width() - dialog.width()) / 2);
     QCOMPARE(dialog.y(), monitor.y() + (monitor.height() - dialog.height()) / 3);
+}
+
+void CommandsTest::refusedCharacterIsSelectedOnItsOwnPage_data()
+{
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<bool>("throughInputMethod");
+    QTest::newRow("no-break space, typed") << QStringLiteral("\u00A0") << false;
+    QTest::newRow("emoji, from the input method") << QStringLiteral("\U0001F600") << true;
+}
+
+// On the page not in front, a character that no save can write is typed
+// into line 3; the save refuses it, and the editor then has it selected.
+void CommandsTest::refusedCharacterIsSelectedOnItsOwnPage()
+{
+    QFETCH(QString, character);
+    QFETCH(bool, throughInputMethod);
+    auto* memo = part<MemoEdit>(*form, "Memo2");
+    QTextCursor cursor(memo->document()->findBlockByNumber(2));
+    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 7); // after "<title>"
+    memo->setTextCursor(cursor);
+    const int typedAt = cursor.position();
+    if (throughInputMethod) {
+        QInputMethodEvent commit;
+        commit.setCommitString(character);
+        QApplication::sendEvent(memo, &commit);
+    } else {
+        QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_nobreakspace, character, Qt::NoModifier);
+    }
+    memo->moveCursor(QTextCursor::End);
+
+    DialogDriver user{path(QStringLiteral("refused.asx"))};
+    form->ASX22Click();
+    QCOMPARE(user.seen().questions.size(), 1);
+    QVERIFY2(user.seen().questions.first().startsWith(QStringLiteral("3 行目")), qPrintable(user.seen().questions.first()));
+    QVERIFY(!QFile::exists(path(QStringLiteral("refused.asx"))));
+    QCOMPARE(part<QTabWidget>(*form, "PageControl1")->currentIndex(), 0);
+    QCOMPARE(memo->textCursor().selectedText(), character);
+    QCOMPARE(memo->textCursor().selectionStart(), typedAt);
 }
 
 void CommandsTest::closeCommandClosesTheWindow()
