@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Version.h"
+
 #include <QString>
 
 // The taskbar's and the error boxes' name for the program; the title bar
-// shows "Pellorin v1201" from the window layout.
+// shows it with a space for the underscore, from the window layout.
 inline QString applicationTitle()
 {
-    return QStringLiteral("Pellorin_v1201");
+    return QString::fromLatin1(version::kTitle);
 }

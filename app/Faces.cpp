@@ -1,5 +1,7 @@
 #include "Faces.h"
 
+#include "Version.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -10,7 +12,7 @@ namespace {
 
 const QString kLayoutFace = QStringLiteral("ＭＳ Ｐゴシック");
 const QString kLayoutFaceLatinName = QStringLiteral("MS PGothic");
-const QString kDerivedFaceFile = QStringLiteral("PellorinGothic.ttf");
+const QString kDerivedFaceFile = QString::fromLatin1(version::kFaceFile);
 
 // Installed under exactly this name. QFontDatabase::hasFamily would first
 // ask fontconfig to resolve the name as an alias, which costs more than all
@@ -43,11 +45,12 @@ QString installedFontsDir()
     // Installed: <prefix>/bin/pellorin and <prefix>/share/pellorin/fonts;
     // built: build/pellorin and build/share/pellorin/fonts.
     const QDir bin(QCoreApplication::applicationDirPath());
-    for (const QString& candidate : {QStringLiteral("../share/pellorin/fonts"), QStringLiteral("share/pellorin/fonts")}) {
+    const QString folder = QString::fromLatin1(version::kFontsFolder);
+    for (const QString& candidate : {QStringLiteral("../") + folder, folder}) {
         if (QFile::exists(bin.filePath(candidate + QLatin1Char('/') + kDerivedFaceFile)))
             return QDir::cleanPath(bin.filePath(candidate));
     }
-    return bin.filePath(QStringLiteral("share/pellorin/fonts"));
+    return bin.filePath(folder);
 }
 
 QFont withStandInFace(QFont font)

@@ -82,8 +82,8 @@ void prepareApplication(const QString& fontsDir)
     // The names under which the desktop knows the program and finds its menu
     // entry and icon (WM_CLASS, the Wayland app id), whatever the executable
     // file is called. No display name: Qt would append it to every title.
-    QCoreApplication::setApplicationName(QStringLiteral("pellorin"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("example.brisvane.Pellorin"));
+    QCoreApplication::setApplicationName(QString::fromLatin1(version::kName));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(version::kAppId));
     // The classic look the layout was drawn for: sunken 3-D frames, a
     // compact tab row, and room for the editor inside its page.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));

@@ -4,5 +4,5 @@
 
 void registerVersion()
 {
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(version::kFileVersion));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(version::kVersion));
 }

@@ -6,7 +6,9 @@
 # manager's resize nor its maximize changes, and a close by the window
 # manager that ends the program with exit code 0.
 # Usage: installed_desktop.sh DEB_DIR APP_ID
+# Environment: PELLORIN_TITLE and PELLORIN_WINDOW_TITLE (from CMake).
 set -euo pipefail
+: "${PELLORIN_TITLE:?}" "${PELLORIN_WINDOW_TITLE:?}"
 deb_dir=$1 app_id=$2
 . "$(dirname "$0")/common.sh"
 need xdotool xdotool
@@ -33,7 +35,7 @@ cd "$scratch"
 PATH="$root/usr/bin:$PATH" $exec_line >"$scratch/app.log" 2>&1 &
 app_pid=$!
 cleanup_steps+=("kill $app_pid 2>/dev/null")
-id=$(wait_for_window "Pellorin v1201")
+id=$(wait_for_window "$PELLORIN_WINDOW_TITLE")
 # The window manager takes the window over asynchronously.
 managed() { xprop -id "$id" _NET_WM_ALLOWED_ACTIONS | grep -q ACTION; }
 x_wait_until 5 managed || fail "IceWM did not take the window over"
@@ -43,10 +45,10 @@ echo "WM_CLASS: $(prop WM_CLASS)"
 # Its second part, the class, is what desktops match StartupWMClass with.
 [ "$(prop WM_CLASS | sed 's/^"[^"]*", "\(.*\)"$/\1/')" = "$wm_class" ] \
     || fail "WM_CLASS $(prop WM_CLASS) does not have the class $wm_class of StartupWMClass"
-[ "$(prop _NET_WM_NAME)" = '"Pellorin v1201"' ] || fail "title $(prop _NET_WM_NAME)"
-[ "$(prop WM_NAME)" = '"Pellorin v1201"' ] || fail "WM_NAME $(prop WM_NAME)"
-[ "$(prop _NET_WM_ICON_NAME)" = '"Pellorin_v1201"' ] || fail "icon text $(prop _NET_WM_ICON_NAME)"
-[ "$(prop WM_ICON_NAME)" = '"Pellorin_v1201"' ] || fail "WM_ICON_NAME $(prop WM_ICON_NAME)"
+[ "$(prop _NET_WM_NAME)" = "\"$PELLORIN_WINDOW_TITLE\"" ] || fail "title $(prop _NET_WM_NAME)"
+[ "$(prop WM_NAME)" = "\"$PELLORIN_WINDOW_TITLE\"" ] || fail "WM_NAME $(prop WM_NAME)"
+[ "$(prop _NET_WM_ICON_NAME)" = "\"$PELLORIN_TITLE\"" ] || fail "icon text $(prop _NET_WM_ICON_NAME)"
+[ "$(prop WM_ICON_NAME)" = "\"$PELLORIN_TITLE\"" ] || fail "WM_ICON_NAME $(prop WM_ICON_NAME)"
 
 # The icon: 32 x 32, as width, height and then ARGB pixels; opaque blue at
 # the corner.

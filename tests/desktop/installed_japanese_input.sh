@@ -68,6 +68,7 @@ cleanup_steps+=(stop_mozc)
 status=0
 timeout 120 "${as_user[@]}" env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
     LANG=C.UTF-8 PELLORIN="$root/usr/bin/pellorin" WORK="$work" \
+    PELLORIN_TITLE="$PELLORIN_TITLE" PELLORIN_WINDOW_TITLE="$PELLORIN_WINDOW_TITLE" \
     dbus-run-session -- bash "$work/session.sh" || status=$?
 [ "$status" = 0 ] || fail "the typing session failed ($status)"
 

@@ -1,14 +1,15 @@
 #!/bin/bash
 # The typing session of installed_japanese_input.sh, inside its own D-Bus
 # session: fcitx5 with Mozc, the program, and keys as a person presses them.
-# Environment: PELLORIN (the program), WORK (where files are saved), DISPLAY.
+# Environment: PELLORIN (the program), WORK (where files are saved), DISPLAY,
+# PELLORIN_TITLE and PELLORIN_WINDOW_TITLE (from CMake).
 set -euo pipefail
 fail() {
     echo "FAIL: $*" >&2
     echo "windows shown:" >&2
     local w
     for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do xdotool getwindowname "$w" >&2 || true; done
-    echo "(a window titled Pellorin_v1201 is an error box)" >&2
+    echo "(a window titled $PELLORIN_TITLE is an error box)" >&2
     exit 1
 }
 cd "$WORK"
@@ -69,7 +70,7 @@ save_as() {
     fail "$name.asx was not written"
 }
 
-main=$(window "Pellorin v1201")
+main=$(window "$PELLORIN_WINDOW_TITLE")
 
 # ASX-1 is in front; Tab puts the focus at the start of its editor. Mozc
 # turns "taitorumei" into "タイトル名" on Space; Return commits it.

@@ -4,9 +4,11 @@
 # load a file with LF line breaks into the hidden page ASX-2, and check
 # what reached the disk.
 # Usage: user_session.sh PELLORIN PRINT_TEMPLATE
+# Environment: PELLORIN_TITLE and PELLORIN_WINDOW_TITLE (from CMake).
 set -euo pipefail
 # A failure inside $(...) ends the script too, not only that subshell.
 shopt -s inherit_errexit
+: "${PELLORIN_TITLE:?}" "${PELLORIN_WINDOW_TITLE:?}"
 pellorin=$1
 print_template=$2
 
@@ -59,12 +61,12 @@ started=$(date +%s%N)
 step "start"
 "$pellorin" >"$work/app.log" 2>&1 &
 app_pid=$!
-main=$(focus_window "Pellorin v1201")
+main=$(focus_window "$PELLORIN_WINDOW_TITLE")
 step "window shown after $(( ($(date +%s%N) - started) / 1000000 )) ms"
 
 geometry=$(xwininfo -id "$main" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x","y}')
 [ "$geometry" = "206,148" ] || fail "window at $geometry, not 206,148"
-[ "$(xprop -id "$main" WM_ICON_NAME _NET_WM_ICON_NAME | grep -c 'Pellorin_v1201')" -ge 1 ] || fail "icon text"
+[ "$(xprop -id "$main" WM_ICON_NAME _NET_WM_ICON_NAME | grep -c "$PELLORIN_TITLE")" -ge 1 ] || fail "icon text"
 
 # Alt+F, 2: save ASX-1 under a name typed without extension.
 file_menu 2
@@ -79,13 +81,13 @@ step "ASX-1 saved: 421 bytes, identical"
 
 # Alt+F, 3: load a file with LF line breaks into ASX-2, which stays hidden.
 printf '<ASX version = "3.0">\n<Entry>\n</Entry>\n</ASX>\n' >"$work/lf.asx"
-focus_window "Pellorin v1201" >/dev/null
+focus_window "$PELLORIN_WINDOW_TITLE" >/dev/null
 file_menu 3
 focus_window "開く" >/dev/null
 type_text "$work/lf.asx"
 key Return
 x_wait_gone "開く" || fail "the open dialog stayed"
-focus_window "Pellorin v1201" >/dev/null
+focus_window "$PELLORIN_WINDOW_TITLE" >/dev/null
 
 # The page in front is still ASX-1: Tab puts the focus in its editor, and
 # what is typed there goes into ASX-1's file.
@@ -99,7 +101,7 @@ wait_for_file "$work/front.asx"
 { printf 'X'; cat "$work/expected-banner"; } | cmp - "$work/front.asx" || fail "ASX-1 was not in front"
 
 # And ASX-2 holds the loaded text with CR LF breaks.
-focus_window "Pellorin v1201" >/dev/null
+focus_window "$PELLORIN_WINDOW_TITLE" >/dev/null
 file_menu 4
 focus_window "名前を付けて保存" >/dev/null
 type_text "$work/loaded"
@@ -109,7 +111,7 @@ printf '<ASX version = "3.0">\r\n<Entry>\r\n</Entry>\r\n</ASX>\r\n' | cmp - "$wo
 step "LF file loaded into hidden ASX-2 with CR LF breaks; ASX-1 stayed in front"
 
 # Alt+F, Z closes at once with exit code 0, unsaved text and all.
-focus_window "Pellorin v1201" >/dev/null
+focus_window "$PELLORIN_WINDOW_TITLE" >/dev/null
 file_menu z
 code=0
 wait "$app_pid" || code=$?
