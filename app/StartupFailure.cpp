@@ -19,7 +19,7 @@ void showStartupFailure(const std::exception& failure, const void* address)
 {
     const QString text = startupFailureText(failure, address);
     std::fputs(text.toLocal8Bit().constData(), stderr);
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("アプリケーション エラー"), text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(pellorin::kStartupFailureCaption), text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();

@@ -22,5 +22,7 @@ std::string messageOf(const std::exception& failure);
 // file's name and the code address of the step that failed, then the
 // message, its full stop and a line break.
 std::string startupFailureText(const std::exception& failure, std::string_view module, std::uintptr_t address);
+// The start-up failure box's caption.
+inline constexpr std::string_view kStartupFailureCaption = "アプリケーション エラー";
 
 } // namespace pellorin
