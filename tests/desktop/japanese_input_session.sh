@@ -62,6 +62,7 @@ save_as() {
     local id=$1 item=$2 name=$3 _
     xdotool windowfocus --sync "$id"
     key alt+f
+    x_wait_menu "$app_pid" || fail "the File menu did not open"
     key "$item"
     window "名前を付けて保存" >/dev/null
     xdotool type --delay 15 "$WORK/$name"
@@ -111,6 +112,7 @@ save_as "$main" 4 typed2
 # Alt+F, Z: closes at once with exit code 0.
 xdotool windowfocus --sync "$main"
 key alt+f
+x_wait_menu "$app_pid" || fail "the File menu did not open"
 key z
 code=0
 wait "$app_pid" || code=$?

@@ -38,18 +38,10 @@ focus_window() {
     echo "$id"
 }
 
-# A menu is a window of the program's that bypasses the window manager.
-menu_shown() {
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
-    done
-    return 1
-}
 # Alt+F, then the item's key once the menu shows.
 file_menu() {
     key alt+f
-    x_wait_until 20 menu_shown || fail "the File menu did not open"
+    x_wait_menu "$app_pid" || fail "the File menu did not open"
     key "$1"
 }
 

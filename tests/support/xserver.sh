@@ -85,6 +85,21 @@ x_wait_gone() {
     x_wait_until "${2:-30}" x_no_window "$1" || { echo "the window titled '$1' stayed" >&2; return 1; }
 }
 
+# A menu is a window of the program's that bypasses the window manager.
+x_menu_shown() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
+    done
+    return 1
+}
+
+# x_wait_menu PID [SECONDS]: waits until the program PID shows a menu.
+x_wait_menu() {
+    x_need xdotool xwininfo || return 1
+    x_wait_until "${2:-20}" x_menu_shown "$1" || { echo "no menu showed" >&2; return 1; }
+}
+
 x_window_manager_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # x_wait_window_manager [SECONDS]: waits until a window manager has taken
