@@ -62,6 +62,16 @@ bool folderRefusesNewFiles(int errnum)
     return errnum == EACCES || errnum == EPERM || errnum == EROFS || errnum == ENAMETOOLONG;
 }
 
+// The old file's owner, group and permission bits for the new one: 0, or
+// the errno. Owner first: changing it may clear the set-user-ID and
+// set-group-ID bits that the mode then puts back.
+int giveOwnerAndMode(int fd, const struct stat& status)
+{
+    if (::fchown(fd, status.st_uid, status.st_gid) != 0 || ::fchmod(fd, status.st_mode & 07777) != 0)
+        return errno;
+    return 0;
+}
+
 void writeAll(int fd, std::string_view bytes, const std::string& path)
 {
     // One request for the whole text. A short count without an error is a
@@ -145,12 +155,14 @@ void replaceFile(const std::string& path, std::string_view bytes)
     if (S_ISREG(status.st_mode) && status.st_nlink == 1) {
         if (const int error = temp.create(folder, name, 0600); error != 0 && !folderRefusesNewFiles(error))
             throw Failure(FailureKind::Create, error, path);
-        // Owner first: changing it may clear the set-user-ID and
-        // set-group-ID bits that the mode then puts back.
-        if (temp
-            && (::fchown(temp.file().get(), status.st_uid, status.st_gid) != 0
-                || ::fchmod(temp.file().get(), status.st_mode & 07777) != 0))
-            temp.discard();
+        if (temp) {
+            // Only an owner we may not give sends the text to the old file
+            // itself; any other error fails before a byte of it is touched.
+            if (const int error = giveOwnerAndMode(temp.file().get(), status); error == EPERM || error == EINVAL)
+                temp.discard();
+            else if (error != 0)
+                throw Failure(FailureKind::Create, error, path);
+        }
     }
     if (!temp) {
         writeInPlace(existing, status, bytes, path);

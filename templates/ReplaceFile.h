@@ -18,7 +18,8 @@ namespace pellorin {
 // umask. An existing file is locked (flock, exclusive) until it is replaced.
 //
 // Raises the create failure when the file cannot be opened for writing,
-// locked, created or renamed into place, and the write failure when the
+// locked, created, given the old one's owner and mode (for a reason other
+// than a refusal) or renamed into place, and the write failure when the
 // bytes cannot be written or flushed.
 void replaceFile(const std::string& path, std::string_view bytes);
 
