@@ -30,7 +30,7 @@ def print_tables(rows, kinds):
     print("Error columns: ok (the operation succeeded) or the failure it reported; kill column: what the "
           "file held afterwards (old, new, absent; + temp: a temporary file was left beside it).")
     totals = []
-    for scenario, calls in rows:
+    for scenario, calls, _ in rows:
         print(f"\n{scenario}")
         width = max(len(c) for c, _ in calls) + 2
         print(f"  {'call':<{width}}" + "".join(f"{e:<10}" for e in kinds) + "kill")
@@ -39,7 +39,7 @@ def print_tables(rows, kinds):
         errors = [o[e] for _, o in calls for e in kinds if e in o]
         kills = [o["KILL"] for _, o in calls]
         totals.append((scenario, len(calls) - 1, errors, kills))
-    width = max(len(scenario) for scenario, _ in rows)
+    width = max(len(row[0]) for row in rows)
     print(f"\n  {'operation':<{width}} {'calls':>5} {'error runs':>10} {'ok':>4} {'failed':>6} "
           f"{'kill runs':>9} {'old':>4} {'new':>4} {'absent':>6} {'temp left':>9}")
     for scenario, count, errors, kills in totals:
@@ -49,6 +49,17 @@ def print_tables(rows, kinds):
             return sum(1 for k in kills if k.split(" + ")[0] == state)
         print(f"  {scenario:<{width}} {count:>5} {len(errors):>10} {ok:>4} {len(errors) - ok:>6} {len(kills):>9} "
               f"{n('old') + n('unchanged'):>4} {n('new'):>4} {n('absent'):>6} {sum('temp' in k for k in kills):>9}")
+
+
+def print_doubles(rows):
+    """The kills at each call that followed an injected error."""
+    print("\nAfter each error, killed again at each call that followed it (file afterwards):")
+    for scenario, _, (count, kills, skipped) in rows:
+        if not count:
+            continue
+        states = ", ".join(f"{state} {n}" for state, n in sorted(kills.items()))
+        untried = f"; {skipped} not tried (a later call of the same name as the failed one)" if skipped else ""
+        print(f"  {scenario}: {count} runs: {states}{untried}")
 
 
 def print_checks(violations, links):

@@ -33,7 +33,7 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
-from campaign_report import label, print_checks, print_tables  # noqa: E402
+from campaign_report import label, print_checks, print_doubles, print_tables  # noqa: E402
 
 ERRORS = ("EIO", "ENOSPC", "EINTR")
 TARGET = "target.asx"
@@ -56,15 +56,19 @@ VICTIM = b"a file that a planted link points at\n"
 class Scenario:
     """One operation: `op` save or load; `earlier` the file there before
     (None: none); `given` the bytes saved, or the file loaded; `expected`
-    what the file, or the editor, holds after it."""
+    what the file, or the editor, holds after it. `then_kill`: after each
+    error, also kill at each call that followed it, which reaches the paths
+    that only an error opens (a load never writes, and the large runs take
+    the small ones' paths, so those leave it out)."""
 
-    def __init__(self, name, op, earlier, given, expected):
+    def __init__(self, name, op, earlier, given, expected, then_kill=False):
         self.name, self.op, self.earlier, self.given, self.expected = name, op, earlier, given, expected
+        self.then_kill = then_kill
 
 
 SCENARIOS = (
-    Scenario("save over a file", "save", OLD, NEW, NEW),
-    Scenario("save to a new file", "save", None, NEW, NEW),
+    Scenario("save over a file", "save", OLD, NEW, NEW, then_kill=True),
+    Scenario("save to a new file", "save", None, NEW, NEW, then_kill=True),
     Scenario("load", "load", LOADED, LOADED, LOADED_AS),
     Scenario("save 8 MiB over a file", "save", OLD, NEW * (BIG // len(NEW)), NEW * (BIG // len(NEW))),
     Scenario("load 8 MiB", "load", LOADED * (BIG // len(LOADED)), LOADED * (BIG // len(LOADED)),
@@ -103,11 +107,9 @@ class Campaign:
             return [self.driver, "load", target, os.path.join(run, "out")]
         return [self.driver, "save", os.path.join(run, "src"), target]
 
-    def strace(self, scenario, run, inject=None):
+    def strace(self, scenario, run, injects=()):
         trace = os.path.join(run, "trace")
-        argv = ["strace", "-f", "-qq", "-y", "-o", trace]
-        if inject:
-            argv.append("--inject=" + inject)
+        argv = ["strace", "-f", "-qq", "-y", "-o", trace] + ["--inject=" + i for i in injects]
         done = subprocess.run(argv + self.command(scenario, run), capture_output=True, timeout=60)
         with open(trace, errors="replace") as f:
             lines = f.read().splitlines()
@@ -206,18 +208,27 @@ class Campaign:
             return m.group(1), re.sub(r"0x[0-9a-f]+", "ADDRESS", re.sub(r"/run\d+/", "/run/", first))
         return key(expected) is not None and key(expected) == key(line)
 
-    def run_point(self, scenario, point, fault):
-        """One run with one fault; returns (category, violation)."""
+    def run_point(self, scenario, point, fault, then_kill=None):
+        """One run with one fault (and, after an error, a kill at a later
+        call); returns (what it came to, violation, the calls that followed
+        the error)."""
         name, ordinal, expected = point
         run = self.fresh(scenario)
-        inject = f"{name}:{'signal=KILL' if fault == 'KILL' else 'error=' + fault}:when={ordinal}"
-        done, lines = self.strace(scenario, run, inject)
-        hit = [l for l in lines if "(INJECTED)" in l] if fault != "KILL" else \
-            [l for l, nxt in zip(lines, lines[1:]) if "killed by SIGKILL" in nxt]
+        injects = [f"{name}:{'signal=KILL' if fault == 'KILL' else 'error=' + fault}:when={ordinal}"]
+        if then_kill:
+            injects.append(f"{then_kill[0]}:signal=KILL:when={then_kill[1]}")
+        done, lines = self.strace(scenario, run, injects)
         where = f"{scenario.name}: {fault} at {name} #{ordinal}"
-        if len(hit) != 1 or not self.same_call(expected, hit[0]):
-            return None, f"{where}: the fault did not meet the call meant ({expected.strip()}); it met {hit}"
-        if fault == "KILL":
+        if then_kill:
+            where += f", then KILL at {then_kill[0]} #{then_kill[1]}"
+        killed = [l for l, nxt in zip(lines, lines[1:]) if "killed by SIGKILL" in nxt]
+        errored = [l for l in lines if "(INJECTED)" in l]
+        meant_kill = expected if fault == "KILL" else then_kill[2] if then_kill else None
+        for hits, meant in ((errored, None if fault == "KILL" else expected), (killed, meant_kill)):
+            if meant is not None and (len(hits) != 1 or not self.same_call(meant, hits[0])):
+                return None, f"{where}: a fault did not meet the call meant ({meant.strip()}); it met {hits}", []
+        followed = []
+        if fault == "KILL" or then_kill:
             state, problem = self.judge_kill(scenario, run)
         else:
             outcome = done.stdout.decode(errors="replace").strip()
@@ -225,8 +236,12 @@ class Campaign:
             if not state.isascii():
                 state = "failed"
             problem = self.judge_error(scenario, run, outcome)
+            if not problem:
+                calls, end = self.operation_calls(lines)
+                after = next(i for i, c in enumerate(calls) if "(INJECTED)" in c[2])
+                followed = calls[after + 1:] + [end]
         shutil.rmtree(run)
-        return state, (f"{where}: {problem}" if problem else None)
+        return state, (f"{where}: {problem}" if problem else None), followed
 
     # --- the whole campaign -------------------------------------------------
     def scenario(self, scenario, pool):
@@ -242,13 +257,25 @@ class Campaign:
         shutil.rmtree(run)
 
         points = [(call, fault) for call in calls for fault in ERRORS + ("KILL",)] + [(end, "KILL")]
-        results = pool.map(lambda p: self.run_point(scenario, p[0], p[1]), points)
+        results = list(pool.map(lambda p: self.run_point(scenario, p[0], p[1]), points))
         table = {}
-        for (call, fault), (state, problem) in zip(points, results):
+        doubles = []
+        for (call, fault), (state, problem, followed) in zip(points, results):
             if problem:
                 self.violations.append(problem)
             table.setdefault(call, {})[fault] = state or "?"
-        return [(label(call[2]), table[call]) for call in calls + [end]]
+            # strace keeps one rule per system call: a kill at a later call
+            # of the same name as the failed one cannot be asked for.
+            if scenario.then_kill:
+                doubles += [(call, fault, later) for later in followed if later[0] != call[0]]
+        skipped = sum(1 for (call, fault), (_, _, followed) in zip(points, results)
+                      for later in followed if later[0] == call[0]) if scenario.then_kill else 0
+        kills = {}
+        for state, problem, _ in pool.map(lambda d: self.run_point(scenario, d[0], d[1], d[2]), doubles):
+            if problem:
+                self.violations.append(problem)
+            kills[state or "?"] = kills.get(state or "?", 0) + 1
+        return [(label(call[2]), table[call]) for call in calls + [end]], (len(doubles), kills, skipped)
 
     def check_order(self, scenario, calls):
         """The temporary file is created exclusively without following a
@@ -345,10 +372,11 @@ def main():
         rows = []
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
             for scenario in SCENARIOS:
-                rows.append((scenario.name, campaign.scenario(scenario, pool)))
+                rows.append((scenario.name,) + campaign.scenario(scenario, pool))
         links = campaign.planted_links()
 
     print_tables(rows, ERRORS)
+    print_doubles(rows)
     print_checks(campaign.violations, links)
     if campaign.violations:
         print(f"\n{len(campaign.violations)} violations:")
