@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 """System-call fault campaign for the core's save and load.
 
-Each operation (a save over a file, a save to a new file, a load) is first
-traced once under strace; then it is run again once for every system call
-it made, that call failed with EIO, ENOSPC and EINTR in turn, and once more
-killed (SIGKILL) as it enters that call, and once killed after its last
-call. After a failed call the save either succeeded with the whole new file
-or reported the core's failure with the earlier file byte-identical, and no
-temporary file is left; a load either loaded what the fault-free run did or
-reported the failure, and never touched the file. After a kill the file
-holds the whole old or the whole new bytes (a new file may also be absent),
-never a mix and never nothing; a temporary file left beside it is counted.
+Each operation (a save over a file, a save to a new file, a load, a load of
+8 MiB) is first traced once under strace; then it is run again once for
+every system call it made, that call failed with EIO, ENOSPC and EINTR in
+turn, and once more killed (SIGKILL) as it enters that call, and once
+killed after its last call. After a failed call the save either succeeded
+with the whole new file or reported the core's failure with the earlier
+file byte-identical, and no temporary file is left; a load either loaded
+what the fault-free run did or reported the failure, and never touched the
+file. After a kill the file holds the whole old or the whole new bytes (a
+new file may also be absent), never a mix and never nothing; a temporary
+file left beside it is counted. For the saves, each error run is repeated
+with a kill at each call that followed the error, which reaches the paths
+that only an error opens.
 
 The fault-free trace also shows the order that survives a power cut (the
 temporary file flushed before the rename, the folder after it), and a
@@ -47,8 +50,8 @@ NEW = (b'<ASX version = "3.0">\r\n<Entry>\r\n<title>\x90V\x82\xb5\x82\xa2</title
 LOADED = b'<ASX version = "3.0">\n<Entry>\r<title>\x83^\x83C\x83g\x83\x8b</title>\r\n</Entry>\n</ASX>'
 LOADED_AS = (b'<ASX version = "3.0">\r\n<Entry>\r\n<title>\x83^\x83C\x83g\x83\x8b</title>\r\n'
              b'</Entry>\r\n</ASX>')
-# Large enough (8 MiB) that memory for the text is mapped, and may be
-# refused, during the operation.
+# Large enough (8 MiB) that the load maps memory for the text during the
+# operation. (A save takes the editor's bytes as they are: no such call.)
 BIG = 8 << 20
 VICTIM = b"a file that a planted link points at\n"
 
@@ -58,8 +61,8 @@ class Scenario:
     (None: none); `given` the bytes saved, or the file loaded; `expected`
     what the file, or the editor, holds after it. `then_kill`: after each
     error, also kill at each call that followed it, which reaches the paths
-    that only an error opens (a load never writes, and the large runs take
-    the small ones' paths, so those leave it out)."""
+    that only an error opens (a load never writes, and the large one takes
+    the small one's path, so those leave it out)."""
 
     def __init__(self, name, op, earlier, given, expected, then_kill=False):
         self.name, self.op, self.earlier, self.given, self.expected = name, op, earlier, given, expected
@@ -70,7 +73,6 @@ SCENARIOS = (
     Scenario("save over a file", "save", OLD, NEW, NEW, then_kill=True),
     Scenario("save to a new file", "save", None, NEW, NEW, then_kill=True),
     Scenario("load", "load", LOADED, LOADED, LOADED_AS),
-    Scenario("save 8 MiB over a file", "save", OLD, NEW * (BIG // len(NEW)), NEW * (BIG // len(NEW))),
     Scenario("load 8 MiB", "load", LOADED * (BIG // len(LOADED)), LOADED * (BIG // len(LOADED)),
              LOADED_AS * (BIG // len(LOADED))),
 )
