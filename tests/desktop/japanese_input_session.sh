@@ -61,8 +61,7 @@ input_method_off() {
 save_as() {
     local id=$1 item=$2 name=$3 _
     xdotool windowfocus --sync "$id"
-    key alt+f
-    x_wait_menu "$app_pid" || fail "the File menu did not open"
+    x_open_menu "$app_pid" alt+f || fail "the File menu did not open"
     key "$item"
     window "名前を付けて保存" >/dev/null
     xdotool type --delay 15 "$WORK/$name"
@@ -111,8 +110,7 @@ save_as "$main" 4 typed2
 
 # Alt+F, Z: closes at once with exit code 0.
 xdotool windowfocus --sync "$main"
-key alt+f
-x_wait_menu "$app_pid" || fail "the File menu did not open"
+x_open_menu "$app_pid" alt+f || fail "the File menu did not open"
 key z
 code=0
 wait "$app_pid" || code=$?

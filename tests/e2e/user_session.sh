@@ -40,8 +40,7 @@ focus_window() {
 
 # Alt+F, then the item's key once the menu shows.
 file_menu() {
-    key alt+f
-    x_wait_menu "$app_pid" || fail "the File menu did not open"
+    x_open_menu "$app_pid" alt+f || fail "the File menu did not open"
     key "$1"
 }
 

@@ -94,10 +94,20 @@ x_menu_shown() {
     return 1
 }
 
-# x_wait_menu PID [SECONDS]: waits until the program PID shows a menu.
-x_wait_menu() {
+# x_open_menu PID KEY: presses KEY (alt+f, say) until the program PID shows
+# a menu. A key pressed while the program is still taking the focus back
+# from a dialog that just closed can be lost; one that comes late and
+# closes the menu again is made up for by the next round.
+x_open_menu() {
+    local round
     x_need xdotool xwininfo || return 1
-    x_wait_until "${2:-20}" x_menu_shown "$1" || { echo "no menu showed" >&2; return 1; }
+    for round in 1 2 3 4 5; do
+        [ "$round" = 1 ] || echo "no menu yet: $2 again" >&2
+        xdotool key "$2"
+        x_wait_until 4 x_menu_shown "$1" && return 0
+    done
+    echo "no menu showed after $2" >&2
+    return 1
 }
 
 x_window_manager_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
