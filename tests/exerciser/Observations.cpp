@@ -55,11 +55,6 @@ QString difference(const QString& expected, const QString& actual)
         .arg(at).arg(expected.size()).arg(codes(QStringView(expected).mid(at, 4)), codes(QStringView(actual).mid(at, 4))).arg(actual.size());
 }
 
-bool isShiftEnter(const QString& keys)
-{
-    return keys.contains(QLatin1String("Shift+Return")) || keys.contains(QLatin1String("Shift+Enter"));
-}
-
 bool holdsByteStandIn(const QString& text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0xF700 && c.unicode() <= 0xF7FF; });

@@ -30,9 +30,6 @@ QStringList entries(const QString& folder);
 // Where two texts part: the position and a few characters of each.
 QString difference(const QString& expected, const QString& actual);
 
-// Open fault: Shift+Enter puts U+2028 into the editor.
-bool isShiftEnter(const QString& keys);
-
 // Open fault: the codec writes a pasted stand-in U+F7xx as its byte even
 // where that byte reads back as a character of its own.
 bool holdsByteStandIn(const QString& text);

@@ -175,10 +175,6 @@ QString UserExerciser::keys()
     const PressedKeys pressed = pressRandomKeys(random_, *form_->windowHandle());
     action_ = pressed.description + (memo ? QStringLiteral(" in ") + memo->objectName() : QString());
     tally(QStringLiteral("keys"));
-    if (pressed.typedOnly && couldSave && isShiftEnter(pressed.description) && !encoded(rawText(*memo))) {
-        ++excluded_[QStringLiteral("Shift+Enter gave an editor a character that a save refuses (U+2028)")];
-        return {};
-    }
     if (pressed.typedOnly && couldSave && !encoded(rawText(*memo)))
         return QStringLiteral("keys gave %1 a character that a save refuses").arg(memo->objectName());
     return {};
