@@ -39,7 +39,7 @@ QList<FileType> fileTypes()
     return types;
 }
 
-void widenForColumns(QFileDialog& dialog);
+void widenForColumns(QFileDialog& dialog, int widest);
 
 // Centred across and a third of the way down the monitor nearest the
 // owner, its full bounds counting; placed as it shows, when its size is
@@ -52,16 +52,13 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show)
-            if (auto* dialog = qobject_cast<QFileDialog*>(watched)) {
-                if (widen_)
-                    widenForColumns(*dialog);
+            if (auto* dialog = qobject_cast<QFileDialog*>(watched))
                 place(*dialog);
-            }
         return false;
     }
 
 private:
-    void place(QWidget& dialog) const
+    void place(QFileDialog& dialog) const
     {
         const QWidget* window = owner_ ? owner_->window() : nullptr;
         const QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
@@ -71,6 +68,8 @@ private:
         if (!screen)
             return;
         const QRect monitor = screen->geometry();
+        if (widen_)
+            widenForColumns(dialog, monitor.width() - (dialog.frameGeometry().width() - dialog.width()));
         const QSize size = dialog.frameGeometry().size();
         dialog.move(monitor.left() + (monitor.width() - size.width()) / 2,
                     monitor.top() + (monitor.height() - size.height()) / 3);
@@ -108,15 +107,16 @@ void fitColumnsToTypicalFiles(QFileDialog& dialog)
     }
 }
 
-// Once laid out, as it shows: wide enough for its columns.
-void widenForColumns(QFileDialog& dialog)
+// Once laid out, as it shows: wide enough for its columns, as far as the
+// monitor is wide.
+void widenForColumns(QFileDialog& dialog, int widest)
 {
     auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     if (!view)
         return;
     const int wanted = view->header()->length() + 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
     if (wanted > view->width())
-        dialog.resize(dialog.width() + wanted - view->width(), dialog.height());
+        dialog.resize(qMin(dialog.width() + wanted - view->width(), qMax(dialog.width(), widest)), dialog.height());
 }
 
 } // namespace
