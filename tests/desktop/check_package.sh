@@ -1,8 +1,8 @@
 #!/bin/bash
 # Unpacks the Debian package into a scratch root (dpkg -x) and checks that
 # it holds the program, its menu entry, icons, AppStream data, the derived
-# face with its license, and that its Depends and Recommends name the
-# packages that own what the program loads at run time.
+# face with its license, the manual pages, and that its Depends and
+# Recommends name the packages that own what the program loads at run time.
 # Usage: check_package.sh DEB_DIR SOURCE_DIR BUILD_DIR METAINFO APP_ID VERSION
 set -euo pipefail
 deb_dir=$1 source_dir=$2 build_dir=$3 metainfo=$4 app_id=$5 version=$6
@@ -14,10 +14,20 @@ need readelf binutils
 
 unpack_package "$deb_dir"
 arch=$(dpkg --print-architecture)
-[ "$(basename "$deb")" = "pellorin_${version}-1_${arch}.deb" ] || fail "package file is $(basename "$deb")"
+[ "$(basename "$deb")" = "pellorin_${version}_${arch}.deb" ] || fail "package file is $(basename "$deb")"
+[ -f "$deb_dir/pellorin-dbgsym_${version}_${arch}.deb" ] || fail "no pellorin-dbgsym_${version}_${arch}.deb beside it"
 [ "$(dpkg-deb -f "$deb" Package)" = pellorin ] || fail "Package field"
-[ "$(dpkg-deb -f "$deb" Version)" = "${version}-1" ] || fail "Version field: $(dpkg-deb -f "$deb" Version)"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "Version field: $(dpkg-deb -f "$deb" Version)"
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "Architecture field"
+
+# pellorin(1) in English and Japanese, as man shows it: without a warning.
+for page in usr/share/man/man1/pellorin.1.gz usr/share/man/ja/man1/pellorin.1.gz; do
+    [ -f "$root/$page" ] || fail "no manual page $page"
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -E UTF-8 -l -Tutf8 -Z "$root/$page" 2>&1 >/dev/null) \
+        || fail "man cannot render $page: $warnings"
+    [ -z "$warnings" ] || fail "$page: $warnings"
+    zcat "$root/$page" | grep -q '^\.SH' || fail "$page has no sections"
+done
 
 # Everything lies under /usr.
 outside=$(dpkg -c "$deb" | awk '{print $6}' | grep -v '^\./usr/' | grep -v '^\./$' || true)
