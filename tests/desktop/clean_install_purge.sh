@@ -107,6 +107,7 @@ DEBIAN_FRONTEND=noninteractive in_root apt-get purge -y -q pellorin >"$scratch/p
 ! in_root dpkg-query -W pellorin >/dev/null 2>&1 || fail "dpkg still knows pellorin: $(in_root dpkg-query -W pellorin)"
 left=()
 while IFS= read -r path; do
+    [ "$path" = /. ] && continue
     [ -e "$root$path" ] || [ -L "$root$path" ] || continue
     if [ -d "$root$path" ] && [ ! -L "$root$path" ] && in_root dpkg-query -S "$path" >/dev/null 2>&1; then
         continue

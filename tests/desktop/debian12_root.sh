@@ -7,6 +7,8 @@
 #     (CACHE_DIR), are offered to debootstrap and apt, which use one only
 #     where it matches the checksum that the mirror's index gives.
 #   remove: takes the root away.
+# The root lives in a file system in memory (tmpfs) of its own: dpkg's
+# many writes and syncs, and the removal, then cost next to nothing.
 # Root only (debootstrap, chroot); skipped otherwise.
 # Usage: debian12_root.sh create ROOT_DIR CACHE_DIR DEB_DIR
 #        debian12_root.sh remove ROOT_DIR
@@ -18,8 +20,11 @@ command=$1 root=$2
 
 remove_root() {
     [ -d "$root" ] || return 0
-    # Mounts are made in a mount namespace of their own and went with it;
-    # --one-file-system guards against any that did not.
+    if mountpoint -q "$root"; then
+        umount "$root"
+    fi
+    # The mounts inside are made in mount namespaces of their own and went
+    # with them; --one-file-system guards against any that did not.
     rm -rf --one-file-system "$root"
 }
 
@@ -40,7 +45,8 @@ mirror=$(apt-get indextargets --format '$(SITE)' 'Identifier: Packages' 'Codenam
 [ -n "$mirror" ] || fail "this machine's apt has no Debian 12 (bookworm) main source to take the mirror from"
 
 remove_root
-mkdir -p "$cache"
+mkdir -p "$root" "$cache"
+mount -t tmpfs -o mode=755,size=4G pellorin-debian12 "$root"
 # Hard links where the cache shares a file system with apt's, else copies.
 offer_debs() { find "$1" -maxdepth 1 -name '*.deb' -exec cp -l -n -t "$2" {} + 2>/dev/null \
                || find "$1" -maxdepth 1 -name '*.deb' -exec cp -n -t "$2" {} +; }
@@ -57,20 +63,18 @@ cp /etc/apt/sources.list.d/*.sources /etc/apt/sources.list.d/*.list "$root/etc/a
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"
 cp "${debs[0]}" "$root/tmp/"
-offer_debs "$cache" "$root/var/cache/apt/archives"
 
 start=$(date +%s)
 status=0
 unshare --mount --propagation private bash -c '
     set -e
     mount -t proc proc "$1/proc"
+    mount --bind "$3" "$1/var/cache/apt/archives"
     chroot "$1" apt-get update -q
     DEBIAN_FRONTEND=noninteractive chroot "$1" apt-get install -y -q "/tmp/$2"
-' install "$root" "$(basename "${debs[0]}")" >"$scratch/install.log" 2>&1 || status=$?
+' install "$root" "$(basename "${debs[0]}")" "$cache" >"$scratch/install.log" 2>&1 || status=$?
 grep -E 'newly installed|^Need to get' "$scratch/install.log" || true
 [ "$status" = 0 ] || { tail -n 30 "$scratch/install.log" >&2; fail "apt-get install ./$(basename "${debs[0]}") failed"; }
 echo "apt-get update and install: $(( $(date +%s) - start )) s"
-# What apt fetched serves the next run.
-offer_debs "$root/var/cache/apt/archives" "$cache"
 rm -f "$root/tmp/$(basename "${debs[0]}")"
 chroot "$root" dpkg-query -W -f '${Package} ${Version} ${Status}\n' pellorin
