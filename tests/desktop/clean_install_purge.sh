@@ -7,8 +7,10 @@
 # apt-get purge pellorin leaves none of the package's files behind.
 # Root only (chroot); skipped otherwise.
 # Usage: clean_install_purge.sh ROOT_DIR
+# Environment: PELLORIN_WINDOW_TITLE (from CMake).
 set -euo pipefail
 root=$1
+: "${PELLORIN_WINDOW_TITLE:?}"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
 [ "$(id -u)" = 0 ] || { echo "SKIP: a Debian root needs root"; exit 77; }
@@ -63,7 +65,7 @@ focus_window() {
 # Alt+F and the item's digit, then a path typed into the dialog.
 through_dialog() {
     local item=$1 title=$2 path=$3
-    focus_window "Pellorin v1201"
+    focus_window "$PELLORIN_WINDOW_TITLE"
     key alt+f
     key "$item"
     focus_window "$title"
@@ -86,7 +88,7 @@ cmp "$scratch/expected.asx" "$root$work/out1.asx" || fail "ASX-1 saved other byt
 cmp "$scratch/expected.asx" "$root$work/out2.asx" || fail "ASX-2 saved other bytes than it loaded"
 echo "loaded and saved through the four dialogs as user $user"
 
-focus_window "Pellorin v1201"
+focus_window "$PELLORIN_WINDOW_TITLE"
 key alt+f
 key z
 code=0
