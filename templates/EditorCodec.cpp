@@ -5,6 +5,7 @@
 #include "HugePages.h"
 #include "ShiftJis.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #if defined(__SSE2__)
@@ -196,9 +197,12 @@ void narrowPlainRun(const char16_t* text, std::size_t& i, std::size_t n, char*& 
 
 bool isPlain(char16_t c) { return c < 0x80 && c != 0 && c != u'\n' && c != u'\r'; }
 
+bool isByteEscape(char16_t c) { return c >= kByteEscapeBase && c < kByteEscapeBase + 0x100; }
+
 // The bytes of `text`; `bad` is the index of the first character without a
-// code, or text.size() when all have one.
-std::string encode(std::u16string_view text, std::size_t& bad)
+// code, or text.size() when all have one. `escaped` tells whether a byte's
+// stand-in was written.
+std::string encode(std::u16string_view text, std::size_t& bad, bool& escaped)
 {
     const Cp932Table& table = Cp932Table::instance();
     std::string bytes;
@@ -239,6 +243,7 @@ std::string encode(std::u16string_view text, std::size_t& bad)
                     bad = i;
                     return static_cast<std::size_t>(dst - out);
                 } else {
+                    escaped |= isByteEscape(c);
                     *dst++ = static_cast<char>(code);
                 }
             }
@@ -248,12 +253,48 @@ std::string encode(std::u16string_view text, std::size_t& bad)
     return bytes;
 }
 
+// A byte's stand-in holds a file's text only where that byte reads back as
+// it: one typed or pasted elsewhere (U+F756 for "V", U+F781 before "@" or a
+// line break, a lone CR's before a lone LF's) would be saved as bytes that
+// load as another text. The index of the stand-in to blame, or text.size().
+std::size_t firstNotReadBack(std::u16string_view text, std::string_view bytes)
+{
+    const std::u16string back = decodeEditorText(bytes);
+    auto same = [](char16_t typed, char16_t read) {
+        return typed == read || (typed == kParagraphSeparator && read == u'\n');
+    };
+    std::size_t i = 0;
+    while (i < text.size() && i < back.size() && same(text[i], back[i]))
+        ++i;
+    if (i == text.size() && back.size() == text.size())
+        return i;
+    // Every other character reads back as itself whatever follows it, so
+    // the text parts at a stand-in or just after one, which swallowed the
+    // bytes that follow it.
+    i = std::min(i, text.size() - 1);
+    for (std::size_t at = i + 1; at-- > 0;)
+        if (isByteEscape(text[at]))
+            return at;
+    return i;
+}
+
+// The bytes of `text`, with `bad` the index of the first character that no
+// bytes hold, or text.size().
+std::string encodeChecked(std::u16string_view text, std::size_t& bad)
+{
+    bool escaped = false;
+    std::string bytes = encode(text, bad, escaped);
+    if (bad == text.size() && escaped)
+        bad = firstNotReadBack(text, bytes);
+    return bytes;
+}
+
 } // namespace
 
 std::string encodeEditorText(std::u16string_view text)
 {
     std::size_t bad = 0;
-    std::string bytes = encode(text, bad);
+    std::string bytes = encodeChecked(text, bad);
     if (bad != text.size())
         throw noCodeFailure(text, bad);
     return bytes;
@@ -262,7 +303,7 @@ std::string encodeEditorText(std::u16string_view text)
 std::optional<std::string> tryEncodeEditorText(std::u16string_view text)
 {
     std::size_t bad = 0;
-    std::string bytes = encode(text, bad);
+    std::string bytes = encodeChecked(text, bad);
     if (bad != text.size())
         return std::nullopt;
     return bytes;

@@ -1,5 +1,6 @@
 #include "Messages.h"
 
+#include "Cp932Table.h"
 #include "EditorCodec.h"
 #include "FilePaths.h"
 #include "FullStop.h"
@@ -45,6 +46,9 @@ constexpr std::pair<char32_t, char32_t> kInvisible[] = {
 
 bool prints(char32_t c)
 {
+    // Only the stand-ins that stand for a code are drawn.
+    if (c >= editor_codec::kSharedCodeBase && c < editor_codec::kSharedCodeEnd)
+        return c - editor_codec::kSharedCodeBase < Cp932Table::instance().sharedCodes().size();
     const auto* range = std::lower_bound(std::begin(kInvisible), std::end(kInvisible), c,
                                          [](const auto& r, char32_t x) { return r.second < x; });
     return range == std::end(kInvisible) || c < range->first;

@@ -124,6 +124,12 @@ TEST(EditorCodec, CharacterWithoutCodeFailsNamingItItsLineAndPlace)
         {u"a\nb\u2028", 0x2028, 2, 3},
         {u"\u2028", 0x2028, 1, 0},
         {u"x\xD800y", 0xD800, 1, 1}, // a lone surrogate
+        // A byte's stand-in where its byte would read back as another text.
+        {u"\uF756", 0xF756, 1, 0},              // "V" has a character of its own
+        {u"a\nb\uF781@", 0xF781, 2, 3},         // lead byte and "@" are one code
+        {u"\uF70D\uF70A", 0xF70D, 1, 0},        // lone CR and lone LF are a break
+        {u"\uF7E0\uF740", 0xF7E0, 1, 0},        // a lead byte before a trail byte
+        {u"x\uF781\u2029y", 0xF781, 1, 1},      // a lead byte takes the CR of a break
     };
     for (const auto& c : cases) {
         try {

@@ -48,6 +48,7 @@ TEST(Messages, EveryFailureInTheUsersWords)
         {Failure::noCode(0x200B, 1, 0), "1 行目の文字 U+200B は Shift-JIS で書けません"},
         {Failure::noCode(0xFEFF, 1, 0), "1 行目の文字 U+FEFF は Shift-JIS で書けません"},
         {Failure::noCode(0x2003, 1, 0), "1 行目の文字 U+2003 は Shift-JIS で書けません"},
+        {Failure::noCode(0xF6FF, 1, 0), "1 行目の文字 U+F6FF は Shift-JIS で書けません"}, // stands for nothing
         {Failure::noCode(0xE000, 1, 0), "1 行目の文字 U+E000 は Shift-JIS で書けません"},
         {Failure::noCode(0xF0000, 1, 0), "1 行目の文字 U+F0000 は Shift-JIS で書けません"},
         {Failure::noCode(0xD800, 1, 0), "1 行目の文字 U+D800 は Shift-JIS で書けません"},

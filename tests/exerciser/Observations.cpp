@@ -1,13 +1,13 @@
 #include "Observations.h"
 
 #include "EditorCodec.h"
+#include "Failure.h"
 #include "MemoEdit.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTextDocument>
 
-#include <algorithm>
 
 QString rawText(const MemoEdit& memo)
 {
@@ -17,6 +17,17 @@ QString rawText(const MemoEdit& memo)
 std::optional<std::string> encoded(const QString& text)
 {
     return pellorin::tryEncodeEditorText({reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())});
+}
+
+bool refusesOtherThanStandIn(const QString& text)
+{
+    try {
+        pellorin::encodeEditorText({reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())});
+        return false;
+    } catch (const pellorin::Failure& failure) {
+        const char32_t c = failure.character();
+        return c < pellorin::editor_codec::kByteEscapeBase || c >= pellorin::editor_codec::kByteEscapeBase + 0x100;
+    }
 }
 
 PathState PathState::of(const QString& path)
@@ -53,9 +64,4 @@ QString difference(const QString& expected, const QString& actual)
         ++at;
     return QStringLiteral("at character %1 of %2: expected %3, found %4 (%5 characters)")
         .arg(at).arg(expected.size()).arg(codes(QStringView(expected).mid(at, 4)), codes(QStringView(actual).mid(at, 4))).arg(actual.size());
-}
-
-bool holdsByteStandIn(const QString& text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0xF700 && c.unicode() <= 0xF7FF; });
 }

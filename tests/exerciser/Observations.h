@@ -13,6 +13,11 @@ class MemoEdit;
 QString rawText(const MemoEdit& memo);
 // The editor's bytes for `text`, or nothing where a save refuses it.
 std::optional<std::string> encoded(const QString& text);
+// Whether a save refuses `text` for a character other than a byte's
+// stand-in: a typed character may rightly make a stand-in before it
+// unwritable (a lead byte's and a trail byte read back as one code), but no
+// key may bring in a character of its own that has no code.
+bool refusesOtherThanStandIn(const QString& text);
 
 // What lies at a path: nothing, a folder, or a file with these bytes.
 struct PathState {
@@ -30,6 +35,3 @@ QStringList entries(const QString& folder);
 // Where two texts part: the position and a few characters of each.
 QString difference(const QString& expected, const QString& actual);
 
-// Open fault: the codec writes a pasted stand-in U+F7xx as its byte even
-// where that byte reads back as a character of its own.
-bool holdsByteStandIn(const QString& text);

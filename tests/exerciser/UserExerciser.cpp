@@ -88,9 +88,6 @@ private:
     std::map<QString, int> counts_;
     std::map<QString, int> boxes_;
     int hugeTextAge_ = 0;
-    // Faults this run finds that are open, by how often their check was
-    // left out; each is named in the run's figures.
-    std::map<QString, int> excluded_;
 };
 
 void UserExerciser::tenThousandRandomUserActions()
@@ -146,8 +143,6 @@ void UserExerciser::tenThousandRandomUserActions()
         qInfo("%8.1f s in %s", ms / 1000.0, qPrintable(kind));
     for (const auto& [ms, what] : slowest)
         qInfo("%6lld ms for action %s", ms, qPrintable(what));
-    for (const auto& [fault, count] : excluded_)
-        qInfo("%6d  check left out, open fault: %s", count, qPrintable(fault));
     for (const auto& [text, count] : boxes_)
         qInfo("%6d  error box: %s", count, qPrintable(text));
 }
@@ -175,7 +170,7 @@ QString UserExerciser::keys()
     const PressedKeys pressed = pressRandomKeys(random_, *form_->windowHandle());
     action_ = pressed.description + (memo ? QStringLiteral(" in ") + memo->objectName() : QString());
     tally(QStringLiteral("keys"));
-    if (pressed.typedOnly && couldSave && !encoded(rawText(*memo)))
+    if (pressed.typedOnly && couldSave && refusesOtherThanStandIn(rawText(*memo)))
         return QStringLiteral("keys gave %1 a character that a save refuses").arg(memo->objectName());
     return {};
 }
@@ -304,10 +299,6 @@ QString UserExerciser::runFileCommand(int command, const HostileFiles::Choice& t
     if (after.folder || after.bytes != QByteArray::fromStdString(*bytes))
         return QStringLiteral("the saved file (%1 bytes) is not the editor's text (%2 bytes)").arg(after.bytes.size()).arg(bytes->size());
     loadInto(*spare_, target.path);
-    if (rawText(*spare_) != textBefore && holdsByteStandIn(textBefore)) {
-        ++excluded_[QStringLiteral("a pasted stand-in for a byte loads back as another character")];
-        return {};
-    }
     if (rawText(*spare_) != textBefore)
         return QStringLiteral("loading the saved file shows another text, ") + difference(textBefore, rawText(*spare_));
     return {};
