@@ -21,18 +21,12 @@ QAccessibleInterface* walkTo(QAccessibleInterface* from, const QWidget* widget)
 
 } // namespace
 
-class AccessibilityTest : public QObject {
+class AccessibilityTest : public FormTestCase {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { form = showNewForm(); }
-    void cleanupTestCase() { form.reset(); }
-
     void partsHaveNamesRolesAndDescriptions_data();
     void partsHaveNamesRolesAndDescriptions();
-
-private:
-    std::unique_ptr<TForm1> form;
 };
 
 void AccessibilityTest::partsHaveNamesRolesAndDescriptions_data()

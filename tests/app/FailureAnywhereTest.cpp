@@ -53,18 +53,12 @@ private:
 
 } // namespace
 
-class FailureAnywhereTest : public QObject {
+class FailureAnywhereTest : public FormTestCase {
     Q_OBJECT
 
 private slots:
-    void init() { form = showNewForm(); }
-    void cleanup() { form.reset(); }
-
     void failureInAnyHandlerShowsTheBoxAndTheLoopGoesOn_data();
     void failureInAnyHandlerShowsTheBoxAndTheLoopGoesOn();
-
-private:
-    std::unique_ptr<TForm1> form;
 };
 
 void FailureAnywhereTest::failureInAnyHandlerShowsTheBoxAndTheLoopGoesOn_data()

@@ -61,14 +61,12 @@ private:
 
 } // namespace
 
-class FileDialogTest : public QObject {
+class FileDialogTest : public FormTestCase {
     Q_OBJECT
 
 private slots:
     void initTestCase();
     void cleanupTestCase() { QDir::setCurrent(previous); }
-    void init() { form = showNewForm(); }
-    void cleanup() { form.reset(); }
 
     void opensWideEnoughForEveryColumn();
     void eachDialogKeepsItsSize();
@@ -76,7 +74,6 @@ private slots:
 private:
     QTemporaryDir folder;
     QString previous;
-    std::unique_ptr<TForm1> form;
 };
 
 // The dialogs open in the current folder: one with a typical file.

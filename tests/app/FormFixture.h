@@ -41,3 +41,15 @@ Part* part(const QObject& form, const char* name)
         qFatal("the window has no %s named %s", Part::staticMetaObject.className(), name);
     return found;
 }
+
+// A test case whose every test function starts with a freshly shown window.
+class FormTestCase : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { form = showNewForm(); }
+    void cleanup() { form.reset(); }
+
+protected:
+    std::unique_ptr<TForm1> form;
+};

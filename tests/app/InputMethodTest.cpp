@@ -18,18 +18,12 @@ using namespace std::string_literals;
 // input contexts (ibus, fcitx5) deliver it: a preedit shown while the word
 // is being composed and converted, then the committed text. What is saved
 // is the committed text as code page 932, in place of the selection.
-class InputMethodTest : public QObject {
+class InputMethodTest : public FormTestCase {
     Q_OBJECT
 
 private slots:
-    void init() { form = showNewForm(); }
-    void cleanup() { form.reset(); }
-
     void composedTextIsSavedAsCodePage932_data();
     void composedTextIsSavedAsCodePage932();
-
-private:
-    std::unique_ptr<TForm1> form;
 };
 
 namespace {

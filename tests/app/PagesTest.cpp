@@ -5,13 +5,10 @@
 
 #include <QTabBar>
 
-class PagesTest : public QObject {
+class PagesTest : public FormTestCase {
     Q_OBJECT
 
 private slots:
-    void init() { form = showNewForm(); }
-    void cleanup() { form.reset(); }
-
     void focusStartsOnTheFirstTab();
     void ctrlTabFollowsWithTheFocusFromAnEditor();
     void arrowKeysOnTheTabStripKeepTheFocusThere();
@@ -23,7 +20,6 @@ private slots:
 
 private:
     QWidget* tabStrip() const { return part<QTabWidget>(*form, "PageControl1")->tabBar(); }
-    std::unique_ptr<TForm1> form;
 };
 
 void PagesTest::focusStartsOnTheFirstTab()

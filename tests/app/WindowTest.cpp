@@ -9,13 +9,10 @@
 #include <QTabBar>
 #include <QTextBlock>
 
-class WindowTest : public QObject {
+class WindowTest : public FormTestCase {
     Q_OBJECT
 
 private slots:
-    void init() { form = showNewForm(); }
-    void cleanup() { form.reset(); }
-
     void standsAtItsPlaceWithItsClientArea();
     void footerLabelsSitBelowThePages();
     void facesAndColoursAreTheLayouts();
@@ -25,9 +22,6 @@ private slots:
     void editorsHoldTheTemplates();
     void cannotBeResizedOrMaximized();
     void carriesTheBlueIconAndItsVersion();
-
-private:
-    std::unique_ptr<TForm1> form;
 };
 
 void WindowTest::standsAtItsPlaceWithItsClientArea()
