@@ -8,12 +8,12 @@
 //
 //   make_cp932_table DATA.cpp STAND_INS.txt
 #include "EditorCodec.h"
+#include "GeneratedFile.h"
 #include "ShiftJis.h"
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <iconv.h>
 #include <stdexcept>
 #include <string>
@@ -217,26 +217,6 @@ void writeStandIns(const Table& t, std::FILE* out)
         std::fprintf(out, "%04X %04X\n", static_cast<unsigned>(s.standIn), static_cast<unsigned>(s.drawnAs));
 }
 
-// Written aside and renamed, so that a failed run never leaves a file that
-// a build would take for finished.
-bool writeFile(const std::string& target, const std::function<void(std::FILE*)>& write)
-{
-    const std::string partial = target + ".part";
-    std::FILE* out = std::fopen(partial.c_str(), "w");
-    if (!out) {
-        std::perror(partial.c_str());
-        return false;
-    }
-    write(out);
-    const bool written = std::fflush(out) == 0 && !std::ferror(out);
-    if (std::fclose(out) != 0 || !written || std::rename(partial.c_str(), target.c_str()) != 0) {
-        std::perror(target.c_str());
-        std::remove(partial.c_str());
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -248,8 +228,8 @@ int main(int argc, char** argv)
     try {
         const Table table = build();
         check(table);
-        const bool written = writeFile(argv[1], [&](std::FILE* out) { write(table, out); })
-                             && writeFile(argv[2], [&](std::FILE* out) { writeStandIns(table, out); });
+        const bool written = pellorin::writeGeneratedFile(argv[1], [&](std::FILE* out) { write(table, out); })
+                             && pellorin::writeGeneratedFile(argv[2], [&](std::FILE* out) { writeStandIns(table, out); });
         return written ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_cp932_table: %s\n", e.what());

@@ -3,6 +3,7 @@
 // stand-ins and raw-byte escapes included. The face keeps the glyphs of
 // these and drops the rest.
 #include "EditorCodec.h"
+#include "GeneratedFile.h"
 
 #include <cstdio>
 #include <exception>
@@ -35,23 +36,12 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        // Written aside and renamed, so a failed run never leaves a list that
-        // a build would take for finished.
-        const std::string target = argv[1];
-        const std::string partial = target + ".part";
-        std::FILE* out = std::fopen(partial.c_str(), "w");
-        if (!out) {
-            std::perror(partial.c_str());
+        const bool written = pellorin::writeGeneratedFile(argv[1], [](std::FILE* out) {
+            for (const char16_t c : editorCharacters())
+                std::fprintf(out, "%04X\n", static_cast<unsigned>(c));
+        });
+        if (!written)
             return 1;
-        }
-        for (const char16_t c : editorCharacters())
-            std::fprintf(out, "%04X\n", static_cast<unsigned>(c));
-        const bool written = !std::ferror(out);
-        if (std::fclose(out) != 0 || !written || std::rename(partial.c_str(), target.c_str()) != 0) {
-            std::perror(target.c_str());
-            std::remove(partial.c_str());
-            return 1;
-        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "list_editor_characters: %s\n", e.what());
         return 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ModalAnswerer.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -13,7 +15,7 @@
 // question or error box that follows, for as long as it lives: notes what
 // the dialog proposed, then types a name, picks a file type and presses
 // Enter, or cancels.
-class DialogDriver : public QObject {
+class DialogDriver : public ModalAnswerer {
 public:
     struct Seen {
         bool dialog = false;
@@ -30,27 +32,12 @@ public:
     explicit DialogDriver(QString name, int fileType = 0, bool replace = true)
         : name_(std::move(name)), fileType_(fileType), replace_(replace)
     {
-        qApp->installEventFilter(this);
     }
 
     const Seen& seen() const { return seen_; }
 
-protected:
-    // Acts once the window has shown and its modal loop runs: a queued call
-    // is delivered inside that loop.
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Show)
-            return false;
-        if (auto* box = qobject_cast<QMessageBox*>(watched))
-            QMetaObject::invokeMethod(this, [this, box = QPointer<QMessageBox>(box)] { if (box) answer(*box); }, Qt::QueuedConnection);
-        else if (auto* dialog = qobject_cast<QFileDialog*>(watched))
-            QMetaObject::invokeMethod(this, [this, dialog = QPointer<QFileDialog>(dialog)] { if (dialog) fill(*dialog); }, Qt::QueuedConnection);
-        return false;
-    }
-
 private:
-    void answer(QMessageBox& box)
+    void answer(QMessageBox& box) override
     {
         seen_.questions.append(box.text());
         QAbstractButton* button = box.button(replace_ ? QMessageBox::Yes : QMessageBox::No);
@@ -59,7 +46,7 @@ private:
             QMetaObject::invokeMethod(lastDialog_, &QDialog::reject, Qt::QueuedConnection);
     }
 
-    void fill(QFileDialog& dialog)
+    void fill(QFileDialog& dialog) override
     {
         lastDialog_ = &dialog;
         auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));

@@ -8,11 +8,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-DialogUser::DialogUser()
-{
-    qApp->installEventFilter(this);
-}
-
 void DialogUser::plan(const QString& path, bool replace)
 {
     path_ = path;
@@ -23,19 +18,6 @@ void DialogUser::plan(const QString& path, bool replace)
     stayedOpen_ = false;
     errorBoxes_.clear();
     questions_.clear();
-}
-
-// Acts once the window has shown and its modal loop runs: a queued call is
-// delivered inside that loop.
-bool DialogUser::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::Show)
-        return false;
-    if (auto* box = qobject_cast<QMessageBox*>(watched))
-        QMetaObject::invokeMethod(this, [this, box = QPointer<QMessageBox>(box)] { if (box) answer(*box); }, Qt::QueuedConnection);
-    else if (auto* dialog = qobject_cast<QFileDialog*>(watched))
-        QMetaObject::invokeMethod(this, [this, dialog = QPointer<QFileDialog>(dialog)] { if (dialog) fill(*dialog); }, Qt::QueuedConnection);
-    return false;
 }
 
 void DialogUser::answer(QMessageBox& box)

@@ -1,21 +1,17 @@
 #pragma once
 
-#include <QObject>
+#include "ModalAnswerer.h"
+
 #include <QPointer>
 #include <QStringList>
-
-class QFileDialog;
-class QMessageBox;
 
 // Plays the user at every file dialog and message box of the run, as the
 // window's command tests do: types the planned full path into a dialog and
 // presses Enter, answers a replace question, presses OK in an error box.
 // A dialog that is still open once its Enter has been handled (Qt's dialog
 // goes into a folder rather than return it) is cancelled.
-class DialogUser : public QObject {
+class DialogUser : public ModalAnswerer {
 public:
-    DialogUser();
-
     // What to do in the next action.
     void plan(const QString& path, bool replace);
 
@@ -27,12 +23,9 @@ public:
     const QStringList& errorBoxes() const { return errorBoxes_; }
     const QStringList& questions() const { return questions_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void answer(QMessageBox& box);
-    void fill(QFileDialog& dialog);
+    void answer(QMessageBox& box) override;
+    void fill(QFileDialog& dialog) override;
     void cancelIfStillOpen(QPointer<QFileDialog> dialog);
 
     QString path_;
