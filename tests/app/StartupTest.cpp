@@ -42,8 +42,8 @@ class StartupTest : public QObject {
 private slots:
     void everyCloseEndsWithCodeZero_data();
     void everyCloseEndsWithCodeZero();
-    void windowThatCannotBeBuiltEndsWithCodeOne();
-    void windowThatCannotShowEndsWithCodeOne();
+    void windowThatCannotBeBuiltOrShownEndsWithCodeOne_data();
+    void windowThatCannotBeBuiltOrShownEndsWithCodeOne();
     void endOfSessionSignalsEndLikeACloseRequest_data();
     void endOfSessionSignalsEndLikeACloseRequest();
     void noDisplayEndsWithCodeOneAndAReason();
@@ -64,25 +64,27 @@ void StartupTest::everyCloseEndsWithCodeZero()
     QCOMPARE(r.exitCode, 0);
 }
 
-void StartupTest::windowThatCannotBeBuiltEndsWithCodeOne()
+void StartupTest::windowThatCannotBeBuiltOrShownEndsWithCodeOne_data()
 {
-    const Run r = run(QStringLiteral(PELLORIN_STARTUP_PROBE), {QStringLiteral("fail")}, offscreen());
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("built") << "fail" << "pellorin::Failure" << "メモリが足りません";
+    QTest::newRow("shown") << "showfail" << "std::runtime_error" << "no native window";
+}
+
+void StartupTest::windowThatCannotBeBuiltOrShownEndsWithCodeOne()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    const Run r = run(QStringLiteral(PELLORIN_STARTUP_PROBE), {mode}, offscreen());
     QCOMPARE(r.status, QProcess::NormalExit);
     QCOMPARE(r.exitCode, 1);
     // Written in one piece: the kind, module and address line, the message
     // with its full stop, and a final line break.
-    const QRegularExpression text(QStringLiteral(
-        "(^|\\n)pellorin::Failure がモジュール startup_probe の [0-9A-F]{8,16} で発生しました。\\nメモリが足りません\\.\\n"));
-    QVERIFY2(text.match(r.stderrText).hasMatch(), qPrintable(r.stderrText));
-}
-
-void StartupTest::windowThatCannotShowEndsWithCodeOne()
-{
-    const Run r = run(QStringLiteral(PELLORIN_STARTUP_PROBE), {QStringLiteral("showfail")}, offscreen());
-    QCOMPARE(r.status, QProcess::NormalExit);
-    QCOMPARE(r.exitCode, 1);
-    const QRegularExpression text(QStringLiteral(
-        "(^|\\n)std::runtime_error がモジュール startup_probe の [0-9A-F]{8,16} で発生しました。\\nno native window\\.\\n"));
+    const QRegularExpression text(QStringLiteral("(^|\\n)%1 がモジュール startup_probe の [0-9A-F]{8,16} で発生しました。\\n%2\\.\\n")
+                                      .arg(QRegularExpression::escape(kind), QRegularExpression::escape(message)));
     QVERIFY2(text.match(r.stderrText).hasMatch(), qPrintable(r.stderrText));
 }
 

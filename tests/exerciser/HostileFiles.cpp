@@ -106,20 +106,19 @@ void HostileFiles::keepDiskFull() const
 
 HostileFiles::Choice HostileFiles::loadSource(Random& random) const
 {
-    static const char* const kinds[] = {"invalid Shift-JIS", "LF only", "zero byte", "missing", "folder", "locked", "full disk", "saved"};
-    const QString kind = QLatin1String(kinds[pick(random, int(std::size(kinds)))]);
-    if (kind == QLatin1String("invalid Shift-JIS"))
-        return {kind, path(QStringLiteral("invalid.asx"))};
-    if (kind == QLatin1String("LF only"))
-        return {kind, path(QStringLiteral("lf-only.asx"))};
-    if (kind == QLatin1String("zero byte"))
-        return {kind, path(QStringLiteral("zero-byte.asx"))};
-    if (kind == QLatin1String("missing"))
-        return {kind, path(QStringLiteral("missing.asx"))};
-    if (kind == QLatin1String("folder"))
-        return {kind, path(QStringLiteral("folder.asx"))};
-    if (kind == QLatin1String("locked"))
-        return {kind, path(QStringLiteral("locked.asx"))};
+    // The files made at the start, by what the user loads.
+    static const struct {
+        const char* kind;
+        const char* file;
+    } kSources[] = {
+        {"invalid Shift-JIS", "invalid.asx"}, {"LF only", "lf-only.asx"}, {"zero byte", "zero-byte.asx"},
+        {"missing", "missing.asx"}, {"folder", "folder.asx"}, {"locked", "locked.asx"},
+        {"full disk", nullptr}, {"saved", nullptr},
+    };
+    const auto& source = kSources[pick(random, int(std::size(kSources)))];
+    const QString kind = QLatin1String(source.kind);
+    if (source.file)
+        return {kind, path(QLatin1String(source.file))};
     if (kind == QLatin1String("full disk") && !fullDisk_.isEmpty())
         return {kind, fullDisk_ + QStringLiteral("/target.asx")};
     return {QStringLiteral("saved"), path(QStringLiteral("targets/t%1.asx").arg(pick(random, 4)))};
