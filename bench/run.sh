@@ -143,12 +143,17 @@ if [ $want_startup = 1 ]; then
     echo "=== Window: pellorin beside the floor (start-up and idle memory: the shipped programs; the rest: bench modes)"
     echo "    Alternating pellorin, floor; median [min - max] over the runs; the ratio is taken pair by pair."
 
-    # The first start of each reads the libraries and faces from disk. A
-    # face the build has just written lies wholly in the page cache, where
-    # one read only by earlier starts does not, and the kernel maps cached
-    # pages around each fault: dropped first, the face is resident as an
-    # installed one is.
-    dd if="$(dirname "$BUILD/pellorin")/share/pellorin/fonts/PellorinGothic.ttf" iflag=nocache count=0 status=none || true
+    # The first start of each reads the libraries and faces from disk. The
+    # kernel maps whatever of a face lies in the page cache around each
+    # fault, in pieces as large as it cached it: a face the build has just
+    # written is all there in large pieces, one read only by earlier starts
+    # is not. So every face either program may map is written out and
+    # dropped from the cache first, and both find their faces as an
+    # installed program does.
+    face="$(dirname "$BUILD/pellorin")/share/pellorin/fonts/PellorinGothic.ttf"
+    sync "$face"
+    find "$face" /usr/share/fonts -type f \( -name '*.ttf' -o -name '*.ttc' -o -name '*.otf' \) \
+        -exec dd if={} iflag=nocache count=0 status=none \; || true
     "$BUILD/bench/map_timer" "$BUILD/pellorin" >/dev/null 2>&1
     "$BUILD/bench/map_timer" "${FLOOR[@]}" >/dev/null 2>&1
     if [ -n "${AGAINST:-}" ]; then
