@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "ApplicationTitle.h"
+#include "ClassicStyle.h"
 #include "EndOfSession.h"
 #include "Faces.h"
 #include "StartupFailure.h"
@@ -10,17 +11,20 @@
 #include "Version.h"
 
 #include <QIcon>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPixmap>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTranslator>
-#include <QStyleFactory>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
+
+#include "32x32/pellorin.xpm"
 
 namespace {
 
@@ -84,10 +88,8 @@ void prepareApplication(const QString& fontsDir)
     // file is called. No display name: Qt would append it to every title.
     QCoreApplication::setApplicationName(QString::fromLatin1(version::kName));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(version::kAppId));
-    // The classic look the layout was drawn for: sunken 3-D frames, a
-    // compact tab row, and room for the editor inside its page.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/pellorin.png")));
+    QApplication::setStyle(createClassicStyle());
+    QApplication::setWindowIcon(QPixmap::fromImage(QImage(pellorin_xpm)));
     chooseLayoutFace(fontsDir);
     speakJapanese();
     keepNoSettings();

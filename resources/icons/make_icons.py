@@ -3,10 +3,11 @@
 
 The lettering is DejaVu Sans Condensed Bold (Debian's fonts-dejavu-extra),
 its outlines read with fontTools (python3-fonttools) and set on a 32-unit
-square. That one geometry gives both the scalable SVG (the outlines as
+square. That one geometry gives the scalable SVG (the outlines as
 paths, so no font is needed to show it) and the palette PNGs at 32, 48, 64,
 128 and 256 pixels: 8 bits per pixel, every pixel opaque, the edges smoothed
-with shades of the blue-to-white blend. The cap height and baseline lie on
+with shades of the blue-to-white blend, and the 32 px pixels once more as an
+XPM for the program's own window. The cap height and baseline lie on
 whole pixels of the 32 px original so its horizontals are sharp. The PNG
 writer and the rasteriser are the standard library's and this file's own, so
 the output is the same wherever it runs.
@@ -191,6 +192,21 @@ def png(width, height, palette, pixels):
     )
 
 
+# The 32 px icon as XPM, C source that the program builds in for its window:
+# QImage takes an XPM array as it stands, where reading an image file first
+# looks through every image-format plugin installed. One character a pixel,
+# none that C would read as an escape or a trigraph.
+XPM_KEYS = "".join(chr(c) for c in range(35, 127) if chr(c) not in "\\?")
+
+
+def xpm(name, width, height, palette, pixels):
+    lines = ['"%d %d %d 1",' % (width, height, len(palette))]
+    lines += ['"%s c #%02X%02X%02X",' % ((XPM_KEYS[i],) + c) for i, c in enumerate(palette)]
+    lines += ['"%s",' % "".join(XPM_KEYS[k] for k in row) for row in pixels]
+    lines[-1] = lines[-1].rstrip(",")
+    return "/* XPM */\n/* Written by make_icons.py. */\nstatic const char* const %s[] = {\n%s\n};\n" % (name, "\n".join(lines))
+
+
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     if isinstance(data, str):
@@ -211,6 +227,8 @@ def main(argv):
         if palette[pixels[0][0]] != BLUE or palette[pixels[-1][-1]] != BLUE:
             raise SystemExit("the corners of the %d px icon are not the background blue" % size)
         write(os.path.join(out, "%dx%d" % (size, size), "pellorin.png"), png(size, size, palette, pixels))
+        if size == 32:
+            write(os.path.join(out, "32x32", "pellorin.xpm"), xpm("pellorin_xpm", size, size, palette, pixels))
 
 
 if __name__ == "__main__":

@@ -6,8 +6,13 @@
 #include <QFontInfo>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTabBar>
 #include <QTextBlock>
+#include <QToolButton>
+
+#include <memory>
 
 class WindowTest : public FormTestCase {
     Q_OBJECT
@@ -22,6 +27,7 @@ private slots:
     void editorsHoldTheTemplates();
     void cannotBeResizedOrMaximized();
     void carriesTheBlueIconAndItsVersion();
+    void menuOverflowButtonDrawsTheStylesIcon();
 };
 
 void WindowTest::standsAtItsPlaceWithItsClientArea()
@@ -162,14 +168,31 @@ void WindowTest::cannotBeResizedOrMaximized()
 
 void WindowTest::carriesTheBlueIconAndItsVersion()
 {
-    const QImage icon = form->windowIcon().pixmap(QSize(32, 32)).toImage();
-    QCOMPARE(icon.size(), QSize(32, 32));
+    // The window builds its icon in; the menu entry shows the installed
+    // one. They must be the same picture.
+    const QImage icon = form->windowIcon().pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage installed = QImage(QStringLiteral(PELLORIN_ICON_32)).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(installed.size(), QSize(32, 32));
+    QCOMPARE(icon, installed);
     QCOMPARE(icon.pixelColor(0, 0), QColor(0, 0, 220));
-    QCOMPARE(icon.pixelColor(31, 31), QColor(0, 0, 220));
-    QVERIFY(!icon.hasAlphaChannel() || icon.pixelColor(16, 16).alpha() == 255);
     QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.2.0.1"));
     // The title bar's caption is the layout's, with nothing appended.
     QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+}
+
+void WindowTest::menuOverflowButtonDrawsTheStylesIcon()
+{
+    // Its icon is made only when drawn; then it must be the style's own.
+    auto* button = form->menuBar()->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    QVERIFY(button);
+    std::unique_ptr<QStyle> windows(QStyleFactory::create(QStringLiteral("Windows")));
+    const QIcon expected = windows->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    QVERIFY(!button->icon().isNull());
+    QCOMPARE(button->icon().availableSizes(), expected.availableSizes());
+    for (const QSize size : {QSize(16, 16), QSize(32, 32)}) {
+        QCOMPARE(button->icon().pixmap(size).toImage(), expected.pixmap(size).toImage());
+        QCOMPARE(button->icon().pixmap(size, QIcon::Disabled).toImage(), expected.pixmap(size, QIcon::Disabled).toImage());
+    }
 }
 
 QTEST_MAIN(WindowTest)
