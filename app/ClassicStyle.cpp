@@ -61,7 +61,7 @@ public:
     // The menu bar makes the icon of its overflow button as it is built,
     // though the button shows only on a window too narrow for the menus.
     // The icon is an image file, and Qt's first read of one looks through
-    // every image-format plugin installed: a twentieth of the program's
+    // every image-format plugin installed: a fortieth of the program's
     // start, spent on a button that the fixed window never shows.
     QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
     {
