@@ -52,7 +52,7 @@ void saveFrom(FileDialog& dialog, MemoEdit& memo)
     try {
         ::saveFrom(memo, dialog.FileName());
     } catch (const pellorin::Failure& failure) {
-        if (failure.kind() == pellorin::FailureKind::NoCode)
+        if (failure.kind() == pellorin::FailureKind::NoCode || failure.kind() == pellorin::FailureKind::JoinedByte)
             selectRefusedCharacter(memo, failure);
         throw;
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -23,17 +24,23 @@ constexpr char16_t kParagraphSeparator = 0x2029;
 
 char16_t byteEscape(unsigned char b) { return static_cast<char16_t>(kByteEscapeBase + b); }
 
+// The line of text[at], 1-based, as the editor shows it.
+std::size_t lineAt(std::u16string_view text, std::size_t at)
+{
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < at; ++i)
+        if (text[i] == u'\n' || text[i] == kLineSeparator || text[i] == kParagraphSeparator)
+            ++line;
+    return line;
+}
+
 // The failure for the character at text[at], which has no code.
 Failure noCodeFailure(std::u16string_view text, std::size_t at)
 {
     char32_t c = text[at];
     if (c >= 0xD800 && c < 0xDC00 && at + 1 < text.size() && text[at + 1] >= 0xDC00 && text[at + 1] < 0xE000)
         c = 0x10000 + ((c - 0xD800) << 10) + (text[at + 1] - 0xDC00);
-    std::size_t line = 1;
-    for (std::size_t i = 0; i < at; ++i)
-        if (text[i] == u'\n' || text[i] == kLineSeparator || text[i] == kParagraphSeparator)
-            ++line;
-    return Failure::noCode(c, line, at);
+    return Failure::noCode(c, lineAt(text, at), at);
 }
 
 } // namespace
@@ -253,40 +260,88 @@ std::string encode(std::u16string_view text, std::size_t& bad, bool& escaped)
     return bytes;
 }
 
-// A byte's stand-in holds a file's text only where that byte reads back as
-// it: one typed or pasted elsewhere (U+F756 for "V", U+F781 before "@" or a
-// line break, a lone CR's before a lone LF's) would be saved as bytes that
-// load as another text. The index of the stand-in to blame, or text.size().
-std::size_t firstNotReadBack(std::u16string_view text, std::string_view bytes)
+// How many bytes the character `c`, which has a code, is saved as.
+std::size_t savedLength(char16_t c, const std::uint16_t* codes)
 {
-    const std::u16string back = decodeEditorText(bytes);
-    auto same = [](char16_t typed, char16_t read) {
-        return typed == read || (typed == kParagraphSeparator && read == u'\n');
-    };
-    std::size_t i = 0;
-    while (i < text.size() && i < back.size() && same(text[i], back[i]))
-        ++i;
-    if (i == text.size() && back.size() == text.size())
-        return i;
-    // Every other character reads back as itself whatever follows it, so
-    // the text parts at a stand-in or just after one, which swallowed the
-    // bytes that follow it.
-    i = std::min(i, text.size() - 1);
-    for (std::size_t at = i + 1; at-- > 0;)
-        if (isByteEscape(text[at]))
-            return at;
-    return i;
+    return codes[c] > 0xFF || c == u'\n' || c == kParagraphSeparator ? 2 : 1;
+}
+
+// Reading `bytes` back, one character's bytes at a time, as decodeEditorText
+// splits them: a pair that is a character, a CR LF, or a single byte. The
+// second byte of a lead byte's pair that is no character is a byte of its
+// own, whatever it is.
+class ReadBack {
+public:
+    explicit ReadBack(std::string_view bytes) : bytes_(bytes) {}
+
+    std::size_t nextLength(std::size_t at)
+    {
+        if (std::exchange(trailOfBrokenPair_, false))
+            return 1;
+        const auto b = static_cast<unsigned char>(bytes_[at]);
+        if (at + 1 == bytes_.size())
+            return 1;
+        const auto next = static_cast<unsigned char>(bytes_[at + 1]);
+        if (const char16_t* row = leadRows()[b]) {
+            if (row[next] != 0)
+                return 2;
+            trailOfBrokenPair_ = true;
+            return 1;
+        }
+        return b == '\r' && next == '\n' ? 2 : 1;
+    }
+
+private:
+    std::string_view bytes_;
+    bool trailOfBrokenPair_ = false;
+};
+
+// A byte's stand-in holds a file's text only where that byte is read back
+// on its own: a lead byte's before a character (or a lone CR's before a
+// lone LF's) joins the two into one. Characters that share a code with
+// another (〜 saved as ～'s 81 60) read back as that one, but as the same
+// bytes, so only where the text and its reading part differently is the
+// text changed. The stand-in that joined, or text.size().
+std::size_t firstJoinedByte(std::u16string_view text, std::string_view bytes, std::size_t& at)
+{
+    const std::uint16_t* codes = Cp932Table::instance().encodeTable();
+    ReadBack reading(bytes);
+    at = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t saved = savedLength(text[i], codes);
+        const std::size_t read = reading.nextLength(at);
+        if (saved < read)
+            return i; // this stand-in's byte joins the next character's
+        if (saved > read) {
+            // The stand-in before took this character's first byte.
+            at -= savedLength(text[i - 1], codes);
+            return i - 1;
+        }
+        at += saved;
+    }
+    return text.size();
 }
 
 // The bytes of `text`, with `bad` the index of the first character that no
 // bytes hold, or text.size().
-std::string encodeChecked(std::u16string_view text, std::size_t& bad)
+std::string encodeChecked(std::u16string_view text, std::size_t& bad, std::size_t& joinedAt)
 {
     bool escaped = false;
     std::string bytes = encode(text, bad, escaped);
+    joinedAt = bytes.size();
     if (bad == text.size() && escaped)
-        bad = firstNotReadBack(text, bytes);
+        bad = firstJoinedByte(text, bytes, joinedAt);
     return bytes;
+}
+
+// The failure for the stand-in text[at] whose byte bytes[byteAt] would be
+// read back joined with the character after it.
+Failure joinedByteFailure(std::u16string_view text, std::size_t at, std::string_view bytes, std::size_t byteAt)
+{
+    const std::uint16_t* codes = Cp932Table::instance().encodeTable();
+    const std::size_t length = savedLength(text[at], codes) + savedLength(text[at + 1], codes);
+    return Failure::joinedByte(static_cast<unsigned char>(bytes[byteAt]), text[at + 1],
+                               decodeEditorText(bytes.substr(byteAt, length)), lineAt(text, at), at);
 }
 
 } // namespace
@@ -294,16 +349,18 @@ std::string encodeChecked(std::u16string_view text, std::size_t& bad)
 std::string encodeEditorText(std::u16string_view text)
 {
     std::size_t bad = 0;
-    std::string bytes = encodeChecked(text, bad);
+    std::size_t joinedAt = 0;
+    std::string bytes = encodeChecked(text, bad, joinedAt);
     if (bad != text.size())
-        throw noCodeFailure(text, bad);
+        throw joinedAt < bytes.size() ? joinedByteFailure(text, bad, bytes, joinedAt) : noCodeFailure(text, bad);
     return bytes;
 }
 
 std::optional<std::string> tryEncodeEditorText(std::u16string_view text)
 {
     std::size_t bad = 0;
-    std::string bytes = encodeChecked(text, bad);
+    std::size_t joinedAt = 0;
+    std::string bytes = encodeChecked(text, bad, joinedAt);
     if (bad != text.size())
         return std::nullopt;
     return bytes;

@@ -2,13 +2,16 @@
 
 #include "FilePaths.h"
 
+#include <utility>
+
 namespace pellorin {
 
 namespace {
 
 bool namesAFile(FailureKind kind)
 {
-    return kind != FailureKind::EditorRefused && kind != FailureKind::OutOfMemory && kind != FailureKind::NoCode;
+    return kind != FailureKind::EditorRefused && kind != FailureKind::OutOfMemory && kind != FailureKind::NoCode
+           && kind != FailureKind::JoinedByte;
 }
 
 } // namespace
@@ -27,6 +30,18 @@ Failure Failure::noCode(char32_t character, std::size_t line, std::size_t positi
     return failure;
 }
 
+Failure Failure::joinedByte(unsigned char byte, char16_t next, std::u16string readAs, std::size_t line,
+                            std::size_t position)
+{
+    Failure failure(FailureKind::JoinedByte);
+    failure.byte_ = byte;
+    failure.character_ = next;
+    failure.readAs_ = std::move(readAs);
+    failure.line_ = line;
+    failure.position_ = position;
+    return failure;
+}
+
 const char* Failure::what() const noexcept
 {
     switch (kind_) {
@@ -39,6 +54,7 @@ const char* Failure::what() const noexcept
     case FailureKind::EditorRefused: return "pellorin: the text exceeds the editor's capacity";
     case FailureKind::OutOfMemory: return "pellorin: out of memory";
     case FailureKind::NoCode: return "pellorin: a character has no code page 932 code";
+    case FailureKind::JoinedByte: return "pellorin: a byte would be read back joined with the next character";
     }
     return "pellorin: failure";
 }

@@ -16,6 +16,7 @@ enum class FailureKind {
     EditorRefused, // the editor would hold more than its capacity
     OutOfMemory,
     NoCode,        // a character of the editor's text has no code page 932 code
+    JoinedByte,    // a byte's stand-in would be read back joined with the character after it
 };
 
 // The one failure the program reports to its user: what failed, with the
@@ -29,6 +30,10 @@ public:
     // A character without a code: its UTF-16 index in the editor's text and
     // its line, 1-based, each '\n', U+2028 and U+2029 beginning one.
     static Failure noCode(char32_t character, std::size_t line, std::size_t position);
+    // The stand-in for `byte` at `position` on `line`, whose byte and the
+    // character `next` after it would read back as `readAs`.
+    static Failure joinedByte(unsigned char byte, char16_t next, std::u16string readAs, std::size_t line,
+                              std::size_t position);
 
     FailureKind kind() const { return kind_; }
     // The errno of the system call that failed; 0 where none did.
@@ -37,6 +42,8 @@ public:
     char32_t character() const { return character_; }
     std::size_t line() const { return line_; }
     std::size_t position() const { return position_; }
+    unsigned char byte() const { return byte_; }
+    const std::u16string& readAs() const { return readAs_; }
 
     const char* what() const noexcept override;
 
@@ -47,6 +54,8 @@ private:
     char32_t character_ = 0;
     std::size_t line_ = 0;
     std::size_t position_ = 0;
+    unsigned char byte_ = 0;
+    std::u16string readAs_;
 };
 
 } // namespace pellorin

@@ -75,13 +75,75 @@ std::string utf8(char32_t c)
     return out;
 }
 
+std::string hexByte(unsigned char b);
+bool isByteStandIn(char32_t c);
+
 std::string noCodeMessage(const Failure& failure)
 {
     const char32_t c = failure.character();
+    // The one byte no text holds: a load ends the text there.
+    if (isByteStandIn(c))
+        return std::to_string(failure.line()) + " 行目のバイト "
+               + hexByte(static_cast<unsigned char>(c - editor_codec::kByteEscapeBase))
+               + " は読み込むとそこで文字列が終わるため書けません";
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
     const std::string shown = prints(c) ? "\"" + utf8(c) + "\" (" + code + ")" : std::string(code);
     return std::to_string(failure.line()) + " 行目の文字 " + shown + " は Shift-JIS で書けません";
+}
+
+std::string hexByte(unsigned char b)
+{
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", b);
+    return hex;
+}
+
+bool isByteStandIn(char32_t c)
+{
+    return c >= editor_codec::kByteEscapeBase && c < editor_codec::kByteEscapeBase + 0x100;
+}
+
+bool isLineBreak(char32_t c)
+{
+    return c == u'\n' || c == 0x2029;
+}
+
+// A shared code's stand-in reads as the character it is drawn as.
+char32_t drawnAs(char32_t c)
+{
+    for (const Cp932Table::SharedCode& shared : Cp932Table::instance().sharedCodes())
+        if (shared.standIn == c)
+            return shared.drawnAs;
+    return c;
+}
+
+// Characters as the user sees them: "ァ", 改行 for a line break, and a run
+// of byte stand-ins as バイト 83 0D.
+std::string shownAs(std::u16string_view characters)
+{
+    std::string out;
+    bool inBytes = false;
+    for (const char16_t c : characters) {
+        if (isByteStandIn(c)) {
+            out += inBytes ? " " : out.empty() ? "バイト " : "、バイト ";
+            out += hexByte(static_cast<unsigned char>(c - editor_codec::kByteEscapeBase));
+            inBytes = true;
+            continue;
+        }
+        if (!out.empty())
+            out += "、";
+        out += isLineBreak(c) ? "改行" : "\"" + utf8(drawnAs(c)) + "\"";
+        inBytes = false;
+    }
+    return out;
+}
+
+std::string joinedByteMessage(const Failure& failure)
+{
+    return std::to_string(failure.line()) + " 行目のバイト " + hexByte(failure.byte()) + " と後ろの "
+           + shownAs(std::u16string(1, static_cast<char16_t>(failure.character()))) + " は "
+           + shownAs(failure.readAs()) + " と読まれるため書けません";
 }
 
 std::string typeName(const std::exception& failure)
@@ -115,6 +177,8 @@ std::string failureMessage(const Failure& failure)
         return "メモリが足りません";
     case FailureKind::NoCode:
         return noCodeMessage(failure);
+    case FailureKind::JoinedByte:
+        return joinedByteMessage(failure);
     }
     return failure.what();
 }

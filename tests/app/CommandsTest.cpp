@@ -56,6 +56,8 @@ private slots:
     void dialogStandsCentredAThirdDown();
     void refusedCharacterIsSelectedOnItsOwnPage_data();
     void refusedCharacterIsSelectedOnItsOwnPage();
+    void byteJoinedWithTypedTextIsRefusedInTheUsersWords();
+    void sharedCharacterBesideAByteSaves();
     void closeCommandClosesTheWindow();
 
 private:
@@ -284,6 +286,49 @@ void CommandsTest::refusedCharacterIsSelectedOnItsOwnPage()
     QCOMPARE(part<QTabWidget>(*form, "PageControl1")->currentIndex(), 0);
     QCOMPARE(memo->textCursor().selectedText(), character);
     QCOMPARE(memo->textCursor().selectionStart(), typedAt);
+}
+
+// A file ending in a lone lead byte, and "A" typed after it: 83 41 would
+// load back as "ア", so the save refuses, names the byte and selects it.
+void CommandsTest::byteJoinedWithTypedTextIsRefusedInTheUsersWords()
+{
+    writeFile(path(QStringLiteral("lead.asx")), "title\x83");
+    auto* memo = part<MemoEdit>(*form, "Memo1");
+    {
+        DialogDriver user(path(QStringLiteral("lead.asx")));
+        form->C1Click();
+    }
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(memo, QStringLiteral("A"));
+
+    DialogDriver user(path(QStringLiteral("joined.asx")));
+    form->ASX11Click();
+    QCOMPARE(user.seen().questions, QStringList{QStringLiteral("1 行目のバイト 83 と後ろの \"A\" は \"ア\" と読まれるため書けません.")});
+    QVERIFY(!QFile::exists(path(QStringLiteral("joined.asx"))));
+    QCOMPARE(memo->textCursor().selectedText(), QString(QChar(0xF783)));
+    QCOMPARE(memo->textCursor().selectionStart(), 5);
+}
+
+// A byte that is no character, and a wave dash from the input method:
+// each reads back as its own bytes.
+void CommandsTest::sharedCharacterBesideAByteSaves()
+{
+    writeFile(path(QStringLiteral("byte.asx")), "A\x80" "B");
+    auto* memo = part<MemoEdit>(*form, "Memo2");
+    {
+        DialogDriver user(path(QStringLiteral("byte.asx")));
+        form->ASX21Click();
+    }
+    memo->moveCursor(QTextCursor::End);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("〜"));
+    QApplication::sendEvent(memo, &commit);
+
+    DialogDriver user(path(QStringLiteral("saved.asx")));
+    form->ASX22Click();
+    QCOMPARE(user.seen().questions, QStringList());
+    QCOMPARE(readFile(path(QStringLiteral("saved.asx"))), std::string("A\x80" "B\x81\x60"));
 }
 
 void CommandsTest::closeCommandClosesTheWindow()

@@ -124,12 +124,6 @@ TEST(EditorCodec, CharacterWithoutCodeFailsNamingItItsLineAndPlace)
         {u"a\nb\u2028", 0x2028, 2, 3},
         {u"\u2028", 0x2028, 1, 0},
         {u"x\xD800y", 0xD800, 1, 1}, // a lone surrogate
-        // A byte's stand-in where its byte would read back as another text.
-        {u"\uF756", 0xF756, 1, 0},              // "V" has a character of its own
-        {u"a\nb\uF781@", 0xF781, 2, 3},         // lead byte and "@" are one code
-        {u"\uF70D\uF70A", 0xF70D, 1, 0},        // lone CR and lone LF are a break
-        {u"\uF7E0\uF740", 0xF7E0, 1, 0},        // a lead byte before a trail byte
-        {u"x\uF781\u2029y", 0xF781, 1, 1},      // a lead byte takes the CR of a break
     };
     for (const auto& c : cases) {
         try {
@@ -143,6 +137,101 @@ TEST(EditorCodec, CharacterWithoutCodeFailsNamingItItsLineAndPlace)
         }
         EXPECT_EQ(tryEncodeEditorText(c.text), std::nullopt);
     }
+}
+
+// The characters that code page 932 saves under another character's code,
+// each with the bytes it is saved as; they read back as that character.
+constexpr struct {
+    std::u16string_view typed;
+    std::string_view saved;
+} kSharedCharacters[] = {
+    {u"〜", "\x81\x60"sv}, {u"−", "\x81\x7C"sv}, {u"—", "\x81\x5C"sv}, {u"‖", "\x81\x61"sv}, {u"¥", "\x5C"sv},
+    {u"‾", "\x7E"sv},     {u"¢", "\x81\x91"sv}, {u"£", "\x81\x92"sv}, {u"¬", "\x81\xCA"sv},
+};
+
+// Bytes that are no character, as a loaded file brings them in.
+constexpr struct {
+    const char* kind;
+    std::string_view bytes;
+    bool last; // only at the end of a text
+} kByteBoxes[] = {
+    {"80", "\x80"sv, false},
+    {"A0", "\xA0"sv, false},
+    {"FD", "\xFD"sv, false},
+    {"FE", "\xFE"sv, false},
+    {"FF", "\xFF"sv, false},
+    {"lone lead byte at the end", "\x83"sv, true},
+    {"broken pair", "\x85\x40"sv, false},
+    {"lead byte and a space", "\x81\x20"sv, false},
+};
+
+TEST(EditorCodec, SharedCharactersBesideByteBoxesSave)
+{
+    for (const auto& shared : kSharedCharacters) {
+        for (const auto& box : kByteBoxes) {
+            const std::u16string boxes = decodeEditorText(box.bytes);
+            std::vector<std::pair<std::u16string, std::string>> texts = {
+                {std::u16string(shared.typed) + boxes, std::string(shared.saved) + std::string(box.bytes)},
+                {u"A\n" + std::u16string(shared.typed) + boxes, "A\r\n" + std::string(shared.saved) + std::string(box.bytes)},
+            };
+            if (!box.last) {
+                texts.push_back({boxes + std::u16string(shared.typed) + boxes,
+                                 std::string(box.bytes) + std::string(shared.saved) + std::string(box.bytes)});
+                texts.push_back({u"A" + boxes + u"\n" + std::u16string(shared.typed) + u"B",
+                                 "A" + std::string(box.bytes) + "\r\n" + std::string(shared.saved) + "B"});
+            }
+            for (const auto& [text, bytes] : texts) {
+                SCOPED_TRACE(testing::PrintToString(bytes) + " beside " + box.kind);
+                EXPECT_EQ(tryEncodeEditorText(text), bytes);
+                EXPECT_EQ(roundTrip(bytes), bytes);
+            }
+        }
+    }
+}
+
+TEST(EditorCodec, ByteBoxJoinedWithTheNextCharacterFailsNamingBoth)
+{
+    const struct {
+        std::u16string_view text;
+        unsigned char byte;
+        char16_t next;
+        std::u16string_view readAs;
+        std::size_t line;
+        std::size_t position;
+    } cases[] = {
+        {u"title\uF783A", 0x83, u'A', u"ア", 1, 5},           // lead byte and "A" are one code
+        {u"a\nb\uF781@", 0x81, u'@', u"\u3000", 2, 3},       // ... and "@" the ideographic space
+        {u"\uF70D\uF70A", 0x0D, 0xF70A, u"\n", 1, 0},        // lone CR and lone LF are a break
+        {u"\uF7E0\uF740", 0xE0, 0xF740, u"\u6F3E", 1, 0},    // a lead byte before a trail byte
+        {u"x\uF781\u2029y", 0x81, 0x2029, u"\uF781\uF70D\uF70A", 1, 1}, // it takes the CR of a break
+        {u"x\uF783\ny", 0x83, u'\n', u"\uF783\uF70D\uF70A", 1, 1},
+        {u"\uF783あ", 0x83, u'あ', u"\u30E2\uF7A0", 1, 0},     // and the first byte of a character
+        {u"\uF785あ", 0x85, u'あ', u"\uF785\uF782\uF7A0", 1, 0},
+        {u"〜\uF780\n\uF783〜", 0x83, u'〜', u"メ`", 2, 3}, // a shared character is no excuse
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(encodeEditorText(c.text.substr(0, c.position))));
+        try {
+            encodeEditorText(c.text);
+            ADD_FAILURE() << "no failure";
+        } catch (const Failure& f) {
+            EXPECT_EQ(f.kind(), FailureKind::JoinedByte);
+            EXPECT_EQ(f.byte(), c.byte);
+            EXPECT_EQ(f.character(), c.next);
+            EXPECT_EQ(f.readAs(), c.readAs);
+            EXPECT_EQ(f.line(), c.line);
+            EXPECT_EQ(f.position(), c.position);
+        }
+        EXPECT_EQ(tryEncodeEditorText(c.text), std::nullopt);
+    }
+}
+
+TEST(EditorCodec, ByteBoxThatReadsBackAsItsByteSaves)
+{
+    // The bytes are what counts: a pasted stand-in for "V" saves as "V".
+    EXPECT_EQ(encodeEditorText(u"\uF756"), "V");
+    EXPECT_EQ(encodeEditorText(u"\uF783\uF70D"), "\x83\r");
+    EXPECT_EQ(encodeEditorText(u"\uF70D\n"), "\r\r\n");
 }
 
 TEST(EditorCodec, DecodedLengthCountsWhatDecodingGives)

@@ -39,7 +39,15 @@ TEST(Messages, EveryFailureInTheUsersWords)
         // by its code alone.
         {Failure::noCode(U'😀', 2, 9), "2 行目の文字 \"😀\" (U+1F600) は Shift-JIS で書けません"},
         {Failure::noCode(U'é', 1, 0), "1 行目の文字 \"é\" (U+00E9) は Shift-JIS で書けません"},
-        {Failure::noCode(0xF700, 1, 0), "1 行目の文字 \"\uF700\" (U+F700) は Shift-JIS で書けません"},
+        // A byte's stand-in by its byte, never by its private-use code.
+        {Failure::noCode(0xF700, 1, 0), "1 行目のバイト 00 は読み込むとそこで文字列が終わるため書けません"},
+        {Failure::joinedByte(0x83, u'A', u"ア", 1, 5), "1 行目のバイト 83 と後ろの \"A\" は \"ア\" と読まれるため書けません"},
+        {Failure::joinedByte(0x0D, 0xF70A, u"\n", 3, 0), "3 行目のバイト 0D と後ろの バイト 0A は 改行 と読まれるため書けません"},
+        {Failure::joinedByte(0x83, u'\n', u"\uF783\uF70D\uF70A", 1, 1),
+         "1 行目のバイト 83 と後ろの 改行 は バイト 83 0D 0A と読まれるため書けません"},
+        {Failure::joinedByte(0x83, u'あ', u"モ\uF7A0", 2, 0), "2 行目のバイト 83 と後ろの \"あ\" は \"モ\"、バイト A0 と読まれるため書けません"},
+        // 87 90, the second code of "≒", shows as the character it is drawn as.
+        {Failure::joinedByte(0x87, 0xF790, u"\uF300", 1, 0), "1 行目のバイト 87 と後ろの バイト 90 は \"≒\" と読まれるため書けません"},
         {Failure::noCode(0xA0, 2, 5), "2 行目の文字 U+00A0 は Shift-JIS で書けません"},
         {Failure::noCode(0x2028, 1, 0), "1 行目の文字 U+2028 は Shift-JIS で書けません"},
         {Failure::noCode(0x2029, 1, 0), "1 行目の文字 U+2029 は Shift-JIS で書けません"},

@@ -16,12 +16,20 @@ void appendCodePoint(QString& text, char32_t c)
     text += QString::fromUcs4(&c, 1);
 }
 
-// Pieces 0 and 6 to 8 hold only characters that code page 932 has, or
+// The characters that code page 932 saves under another character's code;
+// they read back as that one, beside byte stand-ins too.
+const QString& sharedCodeCharacters()
+{
+    static const QString characters = QStringLiteral("〜−—‖¥‾¢£¬");
+    return characters;
+}
+
+// The saveable pieces hold only characters that code page 932 has, or
 // that the editor's own stand-ins give; the others mostly do not.
 void appendPiece(QString& text, Random& random, bool saveable = false)
 {
-    static const int saveablePieces[] = {0, 1, 6, 7, 8, 11, 12};
-    switch (saveable ? saveablePieces[pick(random, int(std::size(saveablePieces)))] : pick(random, 13)) {
+    static const int saveablePieces[] = {0, 1, 6, 7, 8, 11, 12, 13};
+    switch (saveable ? saveablePieces[pick(random, int(std::size(saveablePieces)))] : pick(random, 14)) {
     case 0: text += QChar(char16_t(0x20 + pick(random, 0x5F))); break;
     case 1: text += japanese().at(pick(random, int(japanese().size()))); break;
     case 2: text += QChar(char16_t(0x2028)); break;
@@ -43,6 +51,7 @@ void appendPiece(QString& text, Random& random, bool saveable = false)
     case 9: text += QChar(char16_t(pick(random, 0x10000))); break; // lone surrogates too
     case 10: appendCodePoint(text, 0x10000 + char32_t(pick(random, 0x100000))); break;
     case 11: text += QLatin1Char(pick(random, 2) ? ' ' : '\t'); break;
+    case 13: text += sharedCodeCharacters().at(pick(random, int(sharedCodeCharacters().size()))); break;
     default: text += QChar(char16_t(u'a' + pick(random, 26))); break;
     }
 }
