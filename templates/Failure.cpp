@@ -30,6 +30,13 @@ Failure Failure::noCode(char32_t character, std::size_t line, std::size_t positi
     return failure;
 }
 
+Failure Failure::specialFile(FailureKind kind, unsigned type, const std::string& path)
+{
+    Failure failure(kind, 0, path);
+    failure.fileType_ = type;
+    return failure;
+}
+
 Failure Failure::joinedByte(unsigned char byte, char16_t next, std::u16string readAs, std::size_t line,
                             std::size_t position)
 {

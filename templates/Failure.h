@@ -30,6 +30,9 @@ public:
     // A character without a code: its UTF-16 index in the editor's text and
     // its line, 1-based, each '\n', U+2028 and U+2029 beginning one.
     static Failure noCode(char32_t character, std::size_t line, std::size_t position);
+    // An open or create refused because `path` is a FIFO, socket or device:
+    // `type` is its S_IFMT bits, and no system call failed.
+    static Failure specialFile(FailureKind kind, unsigned type, const std::string& path);
     // The stand-in for `byte` at `position` on `line`, whose byte and the
     // character `next` after it would read back as `readAs`.
     static Failure joinedByte(unsigned char byte, char16_t next, std::u16string readAs, std::size_t line,
@@ -38,6 +41,8 @@ public:
     FailureKind kind() const { return kind_; }
     // The errno of the system call that failed; 0 where none did.
     int errnum() const { return errnum_; }
+    // The S_IFMT bits of a special file refused; 0 for any other failure.
+    unsigned fileType() const { return fileType_; }
     const std::string& path() const { return path_; }
     char32_t character() const { return character_; }
     std::size_t line() const { return line_; }
@@ -55,6 +60,7 @@ private:
     std::size_t line_ = 0;
     std::size_t position_ = 0;
     unsigned char byte_ = 0;
+    unsigned fileType_ = 0;
     std::u16string readAs_;
 };
 

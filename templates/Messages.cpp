@@ -13,6 +13,7 @@
 #include <cxxabi.h>
 #include <iterator>
 #include <memory>
+#include <sys/stat.h>
 #include <new>
 #include <typeinfo>
 #include <utility>
@@ -26,9 +27,23 @@ std::string fileSentence(const Failure& failure, std::string_view what)
     return "ファイル \"" + displayPath(failure.path()) + "\". " + std::string(what);
 }
 
+// Why a FIFO, socket or device was refused, in the way the system says
+// "ディレクトリです" of a folder.
+std::string specialFileText(unsigned type)
+{
+    switch (type) {
+    case S_IFIFO: return "名前付きパイプです";
+    case S_IFSOCK: return "ソケットです";
+    case S_IFCHR: return "キャラクタデバイスです";
+    case S_IFBLK: return "ブロックデバイスです";
+    default: return "通常のファイルではありません";
+    }
+}
+
 std::string withSystemText(const Failure& failure, std::string_view verb)
 {
-    return fileSentence(failure, systemErrorText(failure.errnum()) + " " + std::string(verb));
+    const std::string why = failure.fileType() != 0 ? specialFileText(failure.fileType()) : systemErrorText(failure.errnum());
+    return fileSentence(failure, why + " " + std::string(verb));
 }
 
 // Characters that show nothing, or nothing that tells them apart (Unicode's

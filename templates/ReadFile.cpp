@@ -2,6 +2,7 @@
 
 #include "Failure.h"
 #include "HugePages.h"
+#include "SpecialFiles.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -13,8 +14,9 @@ namespace pellorin {
 
 FileDescriptor openForLoad(const std::string& path)
 {
-    // O_NONBLOCK only keeps a FIFO without a writer from hanging the window
-    // here; it changes nothing for a regular file.
+    refuseSpecialFileAt(path, FailureKind::Open);
+    // O_NONBLOCK keeps a FIFO put in the file's place meanwhile from hanging
+    // the window here; it changes nothing for a regular file.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file)
         throw Failure(FailureKind::Open, errno, path);
@@ -24,6 +26,7 @@ FileDescriptor openForLoad(const std::string& path)
     // Linux opens a folder for reading; only the read would fail.
     if (S_ISDIR(status.st_mode))
         throw Failure(FailureKind::Open, EISDIR, path);
+    refuseSpecialFile(status, FailureKind::Open, path);
     if (const int error = lockWithoutWaiting(file.get(), LOCK_SH))
         throw Failure(FailureKind::Open, error, path);
     return file;

@@ -2,10 +2,13 @@
 
 #include "FileDescriptor.h"
 #include "Failure.h"
+#include "ExtendedAttributes.h"
+#include "SpecialFiles.h"
 #include "TempFile.h"
 
 #include <cerrno>
 #include <climits>
+#include <string>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,45 +18,33 @@ namespace pellorin {
 
 namespace {
 
-// As many links as the kernel follows in one path before it gives ELOOP.
-constexpr int kMaxLinks = 40;
-
-// The text of the link `link`, or "" when it cannot be read.
-std::string readLink(const std::string& link)
+// Where the open file `fd` lies, as the kernel found it through any links:
+// the replacement lands there and the links stay. The kernel's own rules
+// for following a link (no other user's link in a sticky folder) have then
+// been applied. Raises the create failure when it cannot be told.
+std::string whereOpened(int fd, const std::string& path)
 {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
     std::string target(PATH_MAX, '\0');
     for (;;) {
-        const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+        const ssize_t length = ::readlink(self.c_str(), target.data(), target.size());
         if (length < 0)
-            return {};
+            throw Failure(FailureKind::Create, errno, path);
         if (static_cast<std::size_t>(length) < target.size()) {
             target.resize(static_cast<std::size_t>(length));
-            return target;
+            break;
         }
         target.resize(target.size() * 2);
     }
+    if (!target.starts_with('/'))
+        throw Failure(FailureKind::Create, ENOENT, path);
+    return target;
 }
 
-// The file that `path` leads to through any symbolic links, so that the
-// replacement lands there and the links stay. A missing file ends the walk:
-// it will be created where the last link points, as open(2) would.
-std::string followLinks(const std::string& path)
+bool isSymbolicLink(const std::string& path)
 {
-    std::string current = path;
-    for (int hops = 0;; ++hops) {
-        struct stat status;
-        if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-            return current;
-        if (hops == kMaxLinks)
-            throw Failure(FailureKind::Create, ELOOP, path);
-        const std::string target = readLink(current);
-        if (target.empty())
-            return current; // let the open say why
-        if (target.starts_with('/'))
-            current = target;
-        else
-            current = current.substr(0, current.rfind('/') + 1) + target;
-    }
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
 // Folder errors that still leave writing the file itself in place.
@@ -88,15 +79,12 @@ void writeAll(int fd, std::string_view bytes, const std::string& path)
     }
 }
 
-void writeInPlace(FileDescriptor& file, const struct stat& status, std::string_view bytes,
-                  const std::string& path)
+void writeInPlace(FileDescriptor& file, std::string_view bytes, const std::string& path)
 {
-    // A FIFO or device has nothing to truncate or flush.
-    const bool regular = S_ISREG(status.st_mode);
-    if (regular && ::ftruncate(file.get(), 0) != 0)
+    if (::ftruncate(file.get(), 0) != 0)
         throw Failure(FailureKind::Create, errno, path);
     writeAll(file.get(), bytes, path);
-    if (regular && ::fsync(file.get()) != 0)
+    if (::fsync(file.get()) != 0)
         throw Failure(FailureKind::Write, errno, path);
     if (const int error = file.close())
         throw Failure(FailureKind::Write, error, path);
@@ -122,28 +110,83 @@ void writeAndRename(TempFile& temp, std::string_view bytes, const std::string& f
 
 } // namespace
 
+namespace {
+
+// A file made through a link that led nowhere, removed again unless the
+// save puts its text there.
+class CreatedThroughLink {
+public:
+    CreatedThroughLink() = default;
+    ~CreatedThroughLink()
+    {
+        if (!target_.empty())
+            ::unlink(target_.c_str());
+    }
+    CreatedThroughLink(const CreatedThroughLink&) = delete;
+    CreatedThroughLink& operator=(const CreatedThroughLink&) = delete;
+
+    void created(std::string target) { target_ = std::move(target); }
+    void keep() { target_.clear(); }
+
+private:
+    std::string target_;
+};
+
+void saveAsNewFile(const std::string& folder, const std::string& name, std::string_view bytes,
+                   const std::string& path)
+{
+    // A name ending in '/' asks for a folder; creating it says so.
+    if (name.empty())
+        throw Failure(FailureKind::Create, path.empty() ? ENOENT : EISDIR, path);
+    TempFile temp;
+    if (const int error = temp.create(folder, name, 0666))
+        throw Failure(FailureKind::Create, error, path);
+    writeAndRename(temp, bytes, folder, folder + name, path);
+}
+
+// The new file takes the old one's owner, mode and extended attributes.
+// False where they cannot be given (not ours to give, or not kept by the
+// file system), so that the old file is written in place instead; any other
+// error fails the save before a byte of it is touched.
+bool giveWhatTheOldFileHad(TempFile& temp, int old, const struct stat& status, const std::string& path)
+{
+    if (const int error = giveOwnerAndMode(temp.file().get(), status); error == EPERM || error == EINVAL)
+        return false;
+    else if (error != 0)
+        throw Failure(FailureKind::Create, error, path);
+    if (const int error = copyExtendedAttributes(old, temp.file().get()); attributesRefused(error))
+        return false;
+    else if (error != 0)
+        throw Failure(FailureKind::Create, error, path);
+    return true;
+}
+
+} // namespace
+
 void replaceFile(const std::string& path, std::string_view bytes)
 {
-    const std::string target = followLinks(path);
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = target.substr(0, slash == std::string::npos ? 0 : slash + 1);
-    const std::string name = target.substr(folder.size());
-
+    refuseSpecialFileAt(path, FailureKind::Create);
     // Read and write access, checked before anything is replaced: a rename
-    // would go through over a read-only file in a writable folder.
-    FileDescriptor existing(::open(target.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
-    const int openError = existing ? 0 : errno;
-    TempFile temp;
+    // would go through over a read-only file in a writable folder. The
+    // kernel follows any links, by its own rules.
+    FileDescriptor existing(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    CreatedThroughLink created;
     if (!existing) {
+        const int openError = errno;
         if (openError != ENOENT)
             throw Failure(FailureKind::Create, openError, path);
-        // A name ending in '/' asks for a folder; creating it says so.
-        if (name.empty())
-            throw Failure(FailureKind::Create, path.empty() ? ENOENT : EISDIR, path);
-        if (const int error = temp.create(folder, name, 0666))
-            throw Failure(FailureKind::Create, error, path);
-        writeAndRename(temp, bytes, folder, target, path);
-        return;
+        if (!isSymbolicLink(path)) {
+            const std::size_t slash = path.rfind('/');
+            const std::string folder = path.substr(0, slash == std::string::npos ? 0 : slash + 1);
+            saveAsNewFile(folder, path.substr(folder.size()), bytes, path);
+            return;
+        }
+        // A link to a file not there yet: the file is made where the kernel
+        // lets the link lead, then replaced like any other.
+        existing = FileDescriptor(::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+        if (!existing)
+            throw Failure(FailureKind::Create, errno, path);
+        created.created(whereOpened(existing.get(), path));
     }
 
     if (const int error = lockWithoutWaiting(existing.get(), LOCK_EX))
@@ -151,25 +194,31 @@ void replaceFile(const std::string& path, std::string_view bytes)
     struct stat status;
     if (::fstat(existing.get(), &status) != 0)
         throw Failure(FailureKind::Create, errno, path);
+    refuseSpecialFile(status, FailureKind::Create, path);
+    // Removed since it was opened: text written there would be lost.
+    if (status.st_nlink == 0)
+        throw Failure(FailureKind::Create, ENOENT, path);
 
-    if (S_ISREG(status.st_mode) && status.st_nlink == 1) {
-        if (const int error = temp.create(folder, name, 0600); error != 0 && !folderRefusesNewFiles(error))
+    TempFile temp;
+    std::string target;
+    if (status.st_nlink == 1) {
+        target = whereOpened(existing.get(), path);
+        const std::size_t slash = target.rfind('/');
+        const std::string folder = target.substr(0, slash + 1);
+        if (const int error = temp.create(folder, target.substr(folder.size()), 0600);
+            error != 0 && !folderRefusesNewFiles(error))
             throw Failure(FailureKind::Create, error, path);
-        if (temp) {
-            // Only an owner we may not give sends the text to the old file
-            // itself; any other error fails before a byte of it is touched.
-            if (const int error = giveOwnerAndMode(temp.file().get(), status); error == EPERM || error == EINVAL)
-                temp.discard();
-            else if (error != 0)
-                throw Failure(FailureKind::Create, error, path);
-        }
+        if (temp && !giveWhatTheOldFileHad(temp, existing.get(), status, path))
+            temp.discard();
     }
     if (!temp) {
-        writeInPlace(existing, status, bytes, path);
+        writeInPlace(existing, bytes, path);
+        created.keep();
         return;
     }
     // `existing` keeps its lock until the new file has taken its place.
-    writeAndRename(temp, bytes, folder, target, path);
+    writeAndRename(temp, bytes, target.substr(0, target.rfind('/') + 1), target, path);
+    created.keep();
 }
 
 } // namespace pellorin

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <new>
 #include <stdexcept>
+#include <sys/stat.h>
 
 using pellorin::Failure;
 using pellorin::FailureKind;
@@ -25,6 +26,13 @@ TEST(Messages, EveryFailureInTheUsersWords)
          "ファイル \"/srv/asx/a.asx\". リソースが一時的に利用できません は開けません"},
         {Failure(FailureKind::Create, EACCES, file), "ファイル \"/srv/asx/a.asx\". 許可がありません を作成できません"},
         {Failure(FailureKind::Create, EISDIR, "/srv/asx/"), "ファイル \"/srv/asx/\". ディレクトリです を作成できません"},
+        // A FIFO, socket or device, by what it is.
+        {Failure::specialFile(FailureKind::Open, S_IFIFO, file), "ファイル \"/srv/asx/a.asx\". 名前付きパイプです は開けません"},
+        {Failure::specialFile(FailureKind::Open, S_IFSOCK, file), "ファイル \"/srv/asx/a.asx\". ソケットです は開けません"},
+        {Failure::specialFile(FailureKind::Create, S_IFCHR, file),
+         "ファイル \"/srv/asx/a.asx\". キャラクタデバイスです を作成できません"},
+        {Failure::specialFile(FailureKind::Create, S_IFBLK, file),
+         "ファイル \"/srv/asx/a.asx\". ブロックデバイスです を作成できません"},
         {Failure(FailureKind::Read, EIO, file), "ファイル \"/srv/asx/a.asx\". 入力/出力エラーです を読み込めません"},
         {Failure(FailureKind::ShortRead, 0, file), "ファイル \"/srv/asx/a.asx\". 読み込み中にファイルが短くなりました"},
         {Failure(FailureKind::TooLarge, 0, file), "ファイル \"/srv/asx/a.asx\". 2 GB 以上のファイルは読み込めません"},

@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+using pellorin::FailureKind;
 using pellorin::saveTemplateFile;
 
 // How a saved file takes its place: renamed over the old one where that
@@ -105,25 +109,6 @@ TEST(SaveReplace, HardLinkedFileIsWrittenInPlace)
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"a.asx", "b.asx"}));
 }
 
-TEST(SaveReplace, FifoIsWrittenAndStaysAFifo)
-{
-    ScratchFolder folder;
-    const std::string path = folder / "pipe";
-    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-    // A reader keeps what the save writes in the pipe.
-    const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-
-    saveTemplateFile("through the pipe\r\n", path);
-
-    char buffer[64] = {};
-    const ssize_t got = read(reader, buffer, sizeof buffer);
-    close(reader);
-    EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0), "through the pipe\r\n");
-    EXPECT_TRUE(S_ISFIFO(statOf(path).st_mode));
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{"pipe"});
-}
-
 // A user who may write the file but not give a new one its owner or put a
 // new one in the folder: the file is written in place. Root could do both,
 // so these saves run as nobody.
@@ -163,4 +148,140 @@ TEST(SaveReplace, WrittenInPlaceWhereARenameWouldChangeIt)
         EXPECT_EQ(readFile(path), "new");
         EXPECT_EQ(folder.entries("sub"), std::vector<std::string>{"t.asx"});
     }
+}
+
+namespace {
+
+// Turns on the kernel's protection of links in sticky world-writable
+// folders for a scope, as Debian has it, and puts back what was there.
+class ProtectedSymlinks {
+public:
+    ProtectedSymlinks() : earlier_(read()) { ok_ = !earlier_.empty() && write("1"); }
+    ~ProtectedSymlinks()
+    {
+        if (ok_)
+            write(earlier_);
+    }
+    bool on() const { return ok_; }
+
+private:
+    static constexpr const char* kSetting = "/proc/sys/fs/protected_symlinks";
+    static std::string read() { return readFile(kSetting); }
+    static bool write(const std::string& value)
+    {
+        const int fd = ::open(kSetting, O_WRONLY | O_CLOEXEC);
+        const bool written = fd >= 0 && ::write(fd, value.data(), value.size()) == static_cast<ssize_t>(value.size());
+        if (fd >= 0)
+            ::close(fd);
+        return written;
+    }
+    std::string earlier_;
+    bool ok_ = false;
+};
+
+} // namespace
+
+// Another user's link in a sticky folder such as /tmp, to a file of the
+// one who saves: the kernel would not follow it, and neither does the save.
+// The user's own link there still leads to the file.
+TEST(SaveReplace, LinkThatTheKernelWouldNotFollowIsNotFollowed)
+{
+    SKIP_UNLESS_ROOT("plants a link as one user and saves as another");
+    const ProtectedSymlinks protection;
+    if (!protection.on())
+        GTEST_SKIP() << "cannot turn on fs.protected_symlinks here";
+    constexpr uid_t kMe = kNobody;
+    constexpr uid_t kOther = kNobody - 1;
+    const struct {
+        const char* what;
+        uid_t linkOwner;
+        std::string raised; // of the save run as kMe
+        std::string notes;  // then in notes.txt
+    } cases[] = {
+        {"another user's link", kOther, "", "mine\n"},
+        {"my own link", kMe, "(no failure)", "new text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        const std::string shared = folder / "shared";
+        const std::string home = folder / "home";
+        makeFolder(shared, 01777);
+        ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+        makeFolder(home);
+        ASSERT_EQ(chown(home.c_str(), kMe, kMe), 0);
+        writeFile(home + "/notes.txt", "mine\n", 0644);
+        ASSERT_EQ(chown((home + "/notes.txt").c_str(), kMe, kMe), 0);
+        const std::string link = shared + "/report.asx";
+        ASSERT_EQ(symlink((home + "/notes.txt").c_str(), link.c_str()), 0);
+        ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+
+        const ChildReport report = runInChild([&] {
+            becomeUser(kMe);
+            return raisedText([&] { saveTemplateFile("new text", link); });
+        });
+
+        const std::string refused = toString({FailureKind::Create, EACCES, link});
+        EXPECT_EQ(report.text, c.raised.empty() ? refused : c.raised);
+        EXPECT_EQ(readFile(home + "/notes.txt"), c.notes);
+        EXPECT_EQ(folder.entries("shared"), std::vector<std::string>{"report.asx"});
+        EXPECT_EQ(folder.entries("home"), std::vector<std::string>{"notes.txt"});
+        EXPECT_TRUE(S_ISLNK(statOf(link).st_mode));
+    }
+}
+
+namespace {
+
+// What `command` prints, and whether it ran to success.
+std::pair<std::string, bool> run(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return {"", false};
+    char buffer[512];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        out.append(buffer, n);
+    return {out, ::pclose(pipe) == 0};
+}
+
+std::string aclAndAttributes(const std::string& path)
+{
+    return run("getfacl -cpn '" + path + "' 2>&1; getfattr -d -m '^user\\.' '" + path + "' 2>&1 | grep -v '^# file'").first;
+}
+
+} // namespace
+
+// A colleague's grant (an ACL entry) and a desktop's tag (a user attribute)
+// survive the file being replaced; a folder's default ACL, which a new
+// file inherits, does not creep onto a file that had none.
+TEST(SaveReplace, ReplacedFileKeepsItsAclAndAttributes)
+{
+    ScratchFolder folder;
+    const std::string tagged = folder / "tagged.asx";
+    const std::string plain = folder / "sub/plain.asx";
+    writeFile(tagged, "earlier", 0640);
+    makeFolder(folder / "sub");
+    writeFile(plain, "earlier", 0644);
+    if (!run("setfacl -m u:65534:rw '" + tagged + "' 2>&1").second
+        || !run("setfattr -n user.xdg.tags -v blue '" + tagged + "' 2>&1").second
+        || !run("setfacl -d -m u:65534:rwx '" + folder / "sub" + "' 2>&1").second)
+        GTEST_SKIP() << "the file system under " << folder.path() << " keeps no ACLs or user attributes";
+    const std::string taggedBefore = aclAndAttributes(tagged);
+    const std::string plainBefore = aclAndAttributes(plain);
+    ASSERT_NE(taggedBefore.find("user:65534:rw-"), std::string::npos) << taggedBefore;
+    ASSERT_NE(taggedBefore.find("user.xdg.tags=\"blue\""), std::string::npos) << taggedBefore;
+    const ino_t taggedInode = statOf(tagged).st_ino;
+    const ino_t plainInode = statOf(plain).st_ino;
+
+    saveTemplateFile("new text", tagged);
+    saveTemplateFile("new text", plain);
+
+    EXPECT_NE(statOf(tagged).st_ino, taggedInode) << "a new file renamed into place";
+    EXPECT_NE(statOf(plain).st_ino, plainInode) << "a new file renamed into place";
+    EXPECT_EQ(aclAndAttributes(tagged), taggedBefore);
+    EXPECT_EQ(aclAndAttributes(plain), plainBefore);
+    EXPECT_EQ(statOf(tagged).st_mode & 07777, 0660u) << "the ACL's mask shows as the group's bits";
+    EXPECT_EQ(readFile(tagged), "new text");
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"sub", "tagged.asx"}));
 }

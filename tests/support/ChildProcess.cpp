@@ -73,10 +73,15 @@ ChildReport runInChild(const std::function<std::string()>& body)
     return {report.substr(1), {}};
 }
 
+void becomeUser(uid_t id)
+{
+    if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0)
+        throw std::runtime_error("cannot become user " + std::to_string(id) + ": " + std::strerror(errno));
+}
+
 void becomeNobody()
 {
-    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
-        throw std::runtime_error(std::string("cannot become nobody: ") + std::strerror(errno));
+    becomeUser(kNobody);
 }
 
 void limitAddressSpace(std::size_t room)

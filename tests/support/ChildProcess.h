@@ -26,6 +26,8 @@ ChildReport runInChild(const std::function<std::string()>& body);
 // groups, so that permission bits apply to it. Throws when it cannot.
 void becomeNobody();
 inline constexpr uid_t kNobody = 65534;
+// The same for any user and group `id`, who need not be named anywhere.
+void becomeUser(uid_t id);
 
 // Lets the calling (child) process map only `room` bytes more than it has
 // mapped now, so that a larger allocation fails. Throws when it cannot.

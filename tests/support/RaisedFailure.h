@@ -12,6 +12,7 @@ struct Raised {
     pellorin::FailureKind kind;
     int errnum = 0;
     std::string path; // absolute
+    unsigned fileType = 0; // S_IFMT bits of a special file refused
 
     bool operator==(const Raised&) const = default;
 };
@@ -19,9 +20,11 @@ struct Raised {
 inline std::string toString(const Raised& r)
 {
     static constexpr const char* kNames[] = {"Open",         "Create",        "Write",       "Read",  "ShortRead",
-                                             "TooLarge",     "EditorRefused", "OutOfMemory", "NoCode"};
+                                             "TooLarge",     "EditorRefused", "OutOfMemory", "NoCode",
+                                             "JoinedByte"};
     return std::string(kNames[static_cast<int>(r.kind)]) + " errno " + std::to_string(r.errnum) + " ("
-           + (r.errnum != 0 ? strerrorname_np(r.errnum) : "none") + ") " + r.path;
+           + (r.errnum != 0 ? strerrorname_np(r.errnum) : "none") + ") " + r.path
+           + (r.fileType != 0 ? " type " + std::to_string(r.fileType) : "");
 }
 
 inline void PrintTo(const Raised& r, std::ostream* out)
@@ -36,7 +39,7 @@ std::optional<Raised> raised(Operation&& operation)
     try {
         operation();
     } catch (const pellorin::Failure& failure) {
-        return Raised{failure.kind(), failure.errnum(), failure.path()};
+        return Raised{failure.kind(), failure.errnum(), failure.path(), failure.fileType()};
     }
     return std::nullopt;
 }
