@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +63,12 @@ HostileFiles::HostileFiles(Random& random, bool privateMounts)
     writeBytes(path(QStringLiteral("lf-only.asx")), lineFeedsOnly());
     writeBytes(path(QStringLiteral("zero-byte.asx")), withZeroByte());
     writeBytes(path(QStringLiteral("locked.asx")), std::string(pellorin::bannerTemplate()));
+    if (mkfifo(QFile::encodeName(path(QStringLiteral("fifo.asx"))).constData(), 0644) != 0)
+        qFatal("cannot make a FIFO");
+    // The dialogs add ".asx" to a name without one, so the device is
+    // reached through a link that has it.
+    if (symlink("/dev/null", QFile::encodeName(path(QStringLiteral("device.asx"))).constData()) != 0)
+        qFatal("cannot link to /dev/null");
     lock_ = std::make_unique<LockHolder>(QFile::encodeName(path(QStringLiteral("locked.asx"))).toStdString(), LOCK_EX);
     mountFullDisk(privateMounts);
 }
@@ -113,7 +120,7 @@ HostileFiles::Choice HostileFiles::loadSource(Random& random) const
     } kSources[] = {
         {"invalid Shift-JIS", "invalid.asx"}, {"LF only", "lf-only.asx"}, {"zero byte", "zero-byte.asx"},
         {"missing", "missing.asx"}, {"folder", "folder.asx"}, {"locked", "locked.asx"},
-        {"full disk", nullptr}, {"saved", nullptr},
+        {"full disk", nullptr}, {"saved", nullptr}, {"FIFO", "fifo.asx"}, {"device", "device.asx"},
     };
     const auto& source = kSources[pick(random, int(std::size(kSources)))];
     const QString kind = QLatin1String(source.kind);
@@ -126,7 +133,7 @@ HostileFiles::Choice HostileFiles::loadSource(Random& random) const
 
 HostileFiles::Choice HostileFiles::saveTarget(Random& random)
 {
-    static const char* const kinds[] = {"new", "existing", "folder", "missing folder", "locked", "full disk"};
+    static const char* const kinds[] = {"new", "existing", "folder", "missing folder", "locked", "full disk", "FIFO", "device"};
     const QString kind = QLatin1String(kinds[pick(random, int(std::size(kinds)))]);
     if (kind == QLatin1String("new"))
         return newTarget();
@@ -136,6 +143,10 @@ HostileFiles::Choice HostileFiles::saveTarget(Random& random)
         return {kind, path(QStringLiteral("targets/missing/x.asx"))};
     if (kind == QLatin1String("locked"))
         return {kind, path(QStringLiteral("locked.asx"))};
+    if (kind == QLatin1String("FIFO"))
+        return {kind, path(QStringLiteral("fifo.asx"))};
+    if (kind == QLatin1String("device"))
+        return {kind, path(QStringLiteral("device.asx"))};
     if (kind == QLatin1String("full disk") && !fullDisk_.isEmpty()) {
         keepDiskFull();
         return {kind, fullDisk_ + QStringLiteral("/target.asx")};

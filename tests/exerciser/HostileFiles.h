@@ -12,7 +12,8 @@ class LockHolder;
 // The files a user points the four dialogs at, in a folder of the run's
 // own: a file that is no valid Shift-JIS, one with LF line breaks only, one
 // with a zero byte, a name that is missing, a folder, a file another
-// process holds locked, a file on a 64 KiB tmpfs kept full, and the files
+// process holds locked, a file on a 64 KiB tmpfs kept full, a FIFO, a
+// link to /dev/null, and the files
 // that earlier saves wrote. Loads read the hostile ones unchanged; saves
 // write beside them.
 class HostileFiles {

@@ -35,9 +35,10 @@ bool refusesOtherThanStandIn(const QString& text)
 PathState PathState::of(const QString& path)
 {
     const QFileInfo info(path);
-    PathState state{info.exists(), info.isDir(), {}};
+    PathState state{info.exists(), info.isDir(), info.exists() && !info.isDir() && !info.isFile(), {}};
+    // Reading a FIFO would wait for a writer; a device has no bytes to keep.
     QFile file(path);
-    if (state.exists && !state.folder && file.open(QIODevice::ReadOnly))
+    if (info.isFile() && file.open(QIODevice::ReadOnly))
         state.bytes = file.readAll();
     return state;
 }

@@ -19,10 +19,12 @@ std::optional<std::string> encoded(const QString& text);
 // key may bring in a character of its own that has no code.
 bool refusesOtherThanStandIn(const QString& text);
 
-// What lies at a path: nothing, a folder, or a file with these bytes.
+// What lies at a path: nothing, a folder, a FIFO, socket or device, or a
+// file with these bytes.
 struct PathState {
     bool exists = false;
     bool folder = false;
+    bool special = false;
     QByteArray bytes;
     bool operator==(const PathState&) const = default;
 

@@ -40,7 +40,7 @@ quint64 seedOfThisRun()
 // Ten thousand random things a user does, each followed by the checks that
 // must hold whatever was done: the program lives, at most one error box
 // shows and is gone again, a save that succeeded wrote exactly the editor's
-// bytes and loads back as the same text, a save that failed left the
+// bytes and loads back as the same bytes, a save that failed left the
 // earlier file as it was and no temporary file, a load that succeeded shows
 // the file and a load that failed changed nothing.
 class UserExerciser : public QObject {
@@ -298,8 +298,10 @@ QString UserExerciser::runFileCommand(int command, const HostileFiles::Choice& t
         return QStringLiteral("a save succeeded with a character that has no code");
     if (after.folder || after.bytes != QByteArray::fromStdString(*bytes))
         return QStringLiteral("the saved file (%1 bytes) is not the editor's text (%2 bytes)").arg(after.bytes.size()).arg(bytes->size());
+    // Read back as the same bytes; 〜 may come back drawn as ～, its code's
+    // own character.
     loadInto(*spare_, target.path);
-    if (rawText(*spare_) != textBefore)
+    if (MemoText(*spare_).textIfSavable() != bytes)
         return QStringLiteral("loading the saved file shows another text, ") + difference(textBefore, rawText(*spare_));
     return {};
 }
