@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -58,6 +60,8 @@ private slots:
     void refusedCharacterIsSelectedOnItsOwnPage();
     void byteJoinedWithTypedTextIsRefusedInTheUsersWords();
     void sharedCharacterBesideAByteSaves();
+    void specialFileIsRefusedAndThePageKeepsItsText_data();
+    void specialFileIsRefusedAndThePageKeepsItsText();
     void closeCommandClosesTheWindow();
 
 private:
@@ -329,6 +333,39 @@ void CommandsTest::sharedCharacterBesideAByteSaves()
     form->ASX22Click();
     QCOMPARE(user.seen().questions, QStringList());
     QCOMPARE(readFile(path(QStringLiteral("saved.asx"))), std::string("A\x80" "B\x81\x60"));
+}
+
+void CommandsTest::specialFileIsRefusedAndThePageKeepsItsText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("load a FIFO") << "pipe.asx" << false << "名前付きパイプです は開けません.";
+    QTest::newRow("save into a FIFO") << "pipe.asx" << true << "名前付きパイプです を作成できません.";
+    QTest::newRow("load a device") << "null.asx" << false << "キャラクタデバイスです は開けません.";
+    QTest::newRow("save onto a device") << "null.asx" << true << "キャラクタデバイスです を作成できません.";
+}
+
+// A FIFO loaded as an empty text, and a save wrote into it; now each is
+// refused with the reason, and neither the page nor the folder changes.
+void CommandsTest::specialFileIsRefusedAndThePageKeepsItsText()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, save);
+    QFETCH(QString, why);
+    QVERIFY(mkfifo(QFile::encodeName(path(QStringLiteral("pipe.asx"))).constData(), 0644) == 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), path(QStringLiteral("null.asx"))));
+    auto* memo = part<MemoEdit>(*form, "Memo1");
+    memo->setPlainText(QStringLiteral("unsaved typing"));
+    const QStringList before = QDir(dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
+
+    DialogDriver user(path(name));
+    save ? form->ASX11Click() : form->C1Click();
+
+    QCOMPARE(user.seen().questions.size(), save ? 2 : 1); // the replace question first
+    QCOMPARE(user.seen().questions.last(), QStringLiteral("ファイル \"") + path(name) + QStringLiteral("\". ") + why);
+    QCOMPARE(memo->toPlainText(), QStringLiteral("unsaved typing"));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden), before);
 }
 
 void CommandsTest::closeCommandClosesTheWindow()
