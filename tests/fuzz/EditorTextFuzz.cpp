@@ -1,7 +1,9 @@
 // The crossing between a file's bytes and the editor widget's text, on any
 // bytes an editor can hold (none is zero): the widget gets at most one unit
 // per byte, a line break only where a CR LF pair stood, and handing its text
-// back gives the very same bytes.
+// back gives the very same bytes. And any text the widget may hold (the
+// same input read as UTF-16) that a save accepts loads back as as many
+// characters, each of them saved as the same bytes as the one typed.
 
 #include "EditorCodec.h"
 #include "FuzzCheck.h"
@@ -9,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,5 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "no CR, zero or block break in the widget's text", in);
 
     check(pellorin::encodeEditorText(shown) == in, "bytes -> editor -> bytes is the identity", in);
+
+    std::u16string typed(size / 2, u'\0');
+    for (std::size_t i = 0; i < typed.size(); ++i)
+        typed[i] = static_cast<char16_t>(data[2 * i] | data[2 * i + 1] << 8);
+    if (const std::optional<std::string> saved = pellorin::tryEncodeEditorText(typed)) {
+        const std::u16string loaded = pellorin::decodeEditorText(*saved);
+        check(loaded.size() == typed.size(), "a saved text loads back as as many characters", in);
+        for (std::size_t i = 0; i < typed.size() && i < loaded.size(); ++i)
+            check(pellorin::encodeEditorText(typed.substr(i, 1)) == pellorin::encodeEditorText(loaded.substr(i, 1)),
+                  "each character loads back as one saved as the same bytes", in);
+    }
     return 0;
 }
