@@ -5,8 +5,11 @@
 #include "MemoEdit.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QTextDocument>
+
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
 
 
 QString rawText(const MemoEdit& memo)
@@ -30,13 +33,15 @@ bool refusesOtherThanStandIn(const QString& text)
     }
 }
 
-PathState PathState::of(const QString& path)
+PathState PathState::of(const std::string& path)
 {
-    const QFileInfo info(path);
-    PathState state{info.exists(), info.isDir(), {}};
-    QFile file(path);
-    if (state.exists && !state.folder && file.open(QIODevice::ReadOnly))
-        state.bytes = file.readAll();
+    struct stat st {};
+    PathState state;
+    state.exists = stat(path.c_str(), &st) == 0;
+    state.folder = state.exists && S_ISDIR(st.st_mode);
+    std::ifstream in(path, std::ios::binary);
+    if (state.exists && !state.folder && in)
+        state.bytes = QByteArray::fromStdString({std::istreambuf_iterator<char>(in), {}});
     return state;
 }
 
