@@ -7,7 +7,8 @@
 #include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QFont>
-#include <QGuiApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QRegularExpression>
@@ -224,8 +225,9 @@ QVariant ByteNameRows::extraData(const Entry& entry, int column, int role) const
     case 1:
         return entry.folder ? QString() : QLocale().formattedDataSize(entry.size);
     case 2:
-        if (entry.folder)
-            return QGuiApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms");
+        // The type Qt gives any folder that is not the root.
+        if (entry.folder && files_ && files_->iconProvider())
+            return files_->iconProvider()->type(QFileInfo(QDir::homePath()));
         return QMimeDatabase().mimeTypeForFile(entry.shown, QMimeDatabase::MatchExtension).comment();
     case 3:
         return QLocale().toString(entry.modified, QLocale::ShortFormat);

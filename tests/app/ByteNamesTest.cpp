@@ -11,11 +11,15 @@
 #include "MemoText.h"
 #include "NameText.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QFont>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <filesystem>
@@ -88,8 +92,9 @@ QStringList listed(QFileDialog& dialog, int rows)
     return names;
 }
 
-// Moves through the list with the arrow keys to `name` and presses Enter.
-void chooseByKeys(QFileDialog& dialog, const QString& name, int rows)
+// Moves through the list with the arrow keys to `name` and presses Enter,
+// or the dialog's Open or Save button once the name field shows the name.
+void chooseByKeys(QFileDialog& dialog, const QString& name, int rows, bool button = false)
 {
     listed(dialog, rows);
     QAbstractItemView* view = shownView(dialog);
@@ -99,7 +104,15 @@ void chooseByKeys(QFileDialog& dialog, const QString& name, int rows)
     for (int i = 0; i < rows && view->currentIndex().data().toString() != name; ++i)
         QTest::keyClick(view, Qt::Key_Down);
     QCOMPARE(view->currentIndex().data().toString(), name);
-    QTest::keyClick(view, Qt::Key_Return);
+    if (!button) {
+        QTest::keyClick(view, Qt::Key_Return);
+        return;
+    }
+    QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), name);
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QPushButton* accept = buttons->button(dialog.acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open : QDialogButtonBox::Save);
+    QVERIFY(accept && accept->isEnabled());
+    accept->click();
 }
 
 void typeName(QFileDialog& dialog, const QString& text)
@@ -217,18 +230,20 @@ void ByteNamesTest::chosenLoadedAndSavedOver_data()
     QTest::addColumn<QString>("shown"); // chosen by keys when `typed` is empty
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("button"); // Open or Save, not Enter
     const QByteArray teSuTo = QByteArray::fromStdString(kTeSuTo + ".asx");
     const QByteArray a = QByteArray::fromStdString(kA + ".asx");
-    QTest::newRow("テスト.asx by keys") << "テスト.asx" << "" << teSuTo;
-    QTest::newRow("あ.asx by keys") << "あ.asx" << "" << a;
-    QTest::newRow("FF 41 by keys") << kBox + "A.asx" << "" << QByteArray("\xFF\x41.asx");
-    QTest::newRow("テスト.asx typed") << "" << "テスト.asx" << teSuTo;
-    QTest::newRow("あ typed, .asx added") << "" << "あ" << a;
-    QTest::newRow("あ.asx typed") << "" << "あ.asx" << a;
-    QTest::newRow("FF 41 typed as shown") << "" << kBox + "A.asx" << QByteArray("\xFF\x41.asx");
-    QTest::newRow("with the folder") << "" << "テスト/あ.asx" << QByteArray::fromStdString(kTeSuTo + "/" + kA + ".asx");
-    QTest::newRow("the full path") << "" << folder.filePath(QStringLiteral("テスト.asx")) << teSuTo;
-    QTest::newRow("い.asx: UTF-8 wins") << "" << "い.asx" << QByteArray("い.asx");
+    QTest::newRow("テスト.asx by keys") << "テスト.asx" << "" << teSuTo << false;
+    QTest::newRow("あ.asx by keys") << "あ.asx" << "" << a << false;
+    QTest::newRow("あ.asx by keys and the button") << "あ.asx" << "" << a << true;
+    QTest::newRow("FF 41 by keys") << kBox + "A.asx" << "" << QByteArray("\xFF\x41.asx") << false;
+    QTest::newRow("テスト.asx typed") << "" << "テスト.asx" << teSuTo << false;
+    QTest::newRow("あ typed, .asx added") << "" << "あ" << a << false;
+    QTest::newRow("あ.asx typed") << "" << "あ.asx" << a << false;
+    QTest::newRow("FF 41 typed as shown") << "" << kBox + "A.asx" << QByteArray("\xFF\x41.asx") << false;
+    QTest::newRow("with the folder") << "" << "テスト/あ.asx" << QByteArray::fromStdString(kTeSuTo + "/" + kA + ".asx") << false;
+    QTest::newRow("the full path") << "" << folder.filePath(QStringLiteral("テスト.asx")) << teSuTo << false;
+    QTest::newRow("い.asx: UTF-8 wins") << "" << "い.asx" << QByteArray("い.asx") << false;
 }
 
 void ByteNamesTest::chosenLoadedAndSavedOver()
@@ -236,10 +251,11 @@ void ByteNamesTest::chosenLoadedAndSavedOver()
     QFETCH(QString, shown);
     QFETCH(QString, typed);
     QFETCH(QByteArray, name);
+    QFETCH(bool, button);
     const std::string path = at(name.toStdString());
     const auto choose = [&](ByteNameDialog& dialog) {
         if (typed.isEmpty())
-            chooseByKeys(dialog, shown, 7);
+            chooseByKeys(dialog, shown, 7, button);
         else
             typeName(dialog, typed);
     };
@@ -275,6 +291,18 @@ void ByteNamesTest::folderEnteredAndLeft()
         const QStringList names = listed(dialog, 2);
         QCOMPARE(QSet<QString>(names.begin(), names.end()), QSet<QString>({QStringLiteral("あ.asx"), QStringLiteral("inside.asx")}));
         QTest::keyClick(shownView(dialog), Qt::Key_Backspace);
+        QCOMPARE(bytes(dialog.shownFolder()), bytes(root));
+        chooseByKeys(dialog, QStringLiteral("テスト"), 7);
+        dialog.findChild<QToolButton*>(QStringLiteral("toParentButton"))->click();
+        QCOMPARE(bytes(dialog.shownFolder()), bytes(root));
+        // The look-in list names the folder and the one above it as they read.
+        chooseByKeys(dialog, QStringLiteral("テスト"), 7);
+        auto* lookIn = dialog.findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+        QCOMPARE(lookIn->currentText(), QStringLiteral("テスト"));
+        lookIn->showPopup();
+        QCOMPARE(lookIn->itemText(1), QFileInfo(folder.path()).fileName());
+        QTest::keyClick(lookIn->view(), Qt::Key_Down);
+        QTest::keyClick(lookIn->view(), Qt::Key_Return);
         QCOMPARE(bytes(dialog.shownFolder()), bytes(root));
         chooseByKeys(dialog, QStringLiteral("テスト"), 7);
         chooseByKeys(dialog, QStringLiteral("inside.asx"), 2);

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <cstring>
 #include <fcntl.h>
@@ -77,6 +78,8 @@ HostileFiles::HostileFiles(Random& random, bool privateMounts)
 HostileFiles::~HostileFiles()
 {
     lock_.reset();
+    // QTemporaryDir, listing through Qt, would not see it.
+    std::remove((QFile::encodeName(folder_.path()).toStdString() + "/" + kShiftJisName).c_str());
     if (!fullDisk_.isEmpty())
         umount2(QFile::encodeName(fullDisk_).constData(), MNT_DETACH);
 }
