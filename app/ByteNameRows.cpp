@@ -32,6 +32,13 @@ QString hexOf(const std::string& bytes)
     return hex.trimmed();
 }
 
+QString kindOf(bool folder, bool shiftJis)
+{
+    if (shiftJis)
+        return folder ? QStringLiteral("Shift-JIS の名前のフォルダー") : QStringLiteral("Shift-JIS の名前のファイル");
+    return folder ? QStringLiteral("UTF-8 でも Shift-JIS でもない名前のフォルダー") : QStringLiteral("UTF-8 でも Shift-JIS でもない名前のファイル");
+}
+
 bool passes(const QString& shown, const QStringList& patterns)
 {
     if (patterns.isEmpty())
@@ -104,16 +111,51 @@ std::vector<ByteNameRows::Entry> ByteNameRows::read(const QString& folder) const
         entry.modified = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec);
         if (!entry.folder && !passes(entry.shown, patterns))
             continue;
+        // The type Qt gives any folder that is not the root, or a file by its extension.
+        if (entry.folder)
+            entry.type = files_->iconProvider() ? files_->iconProvider()->type(QFileInfo(QDir::homePath())) : QString();
+        else
+            entry.type = QMimeDatabase().mimeTypeForFile(entry.shown, QMimeDatabase::MatchExtension).comment();
+        entry.kind = kindOf(entry.folder, pellorin::readsAsShiftJis(name));
         entries.push_back(std::move(entry));
     }
+    sortEntries(entries);
+    return entries;
+}
+
+// As QFileSystemModel sorts: folders first by name and by size, then the
+// column's value, names in natural order; descending is the reverse.
+void ByteNameRows::sortEntries(std::vector<Entry>& entries) const
+{
     QCollator collator;
     collator.setNumericMode(true);
-    std::ranges::sort(entries, [&collator](const Entry& a, const Entry& b) {
-        if (a.folder != b.folder)
+    const int column = sortColumn_;
+    std::ranges::stable_sort(entries, [&](const Entry& a, const Entry& b) {
+        if ((column == 0 || column == 1) && a.folder != b.folder)
             return a.folder;
+        if (column == 1 && a.size != b.size)
+            return a.size < b.size;
+        if (column == 2 && a.type != b.type)
+            return collator.compare(a.type, b.type) < 0;
+        if (column == 3 && a.modified != b.modified)
+            return a.modified < b.modified;
         return collator.compare(a.shown, b.shown) < 0;
     });
-    return entries;
+    if (sortOrder_ == Qt::DescendingOrder)
+        std::ranges::reverse(entries);
+}
+
+void ByteNameRows::sort(int column, Qt::SortOrder order)
+{
+    QIdentityProxyModel::sort(column, order);
+    sortColumn_ = column;
+    sortOrder_ = order;
+    if (extras_.empty())
+        return;
+    const QList<QPersistentModelIndex> parents{mapFromSource(folder_)};
+    emit layoutAboutToBeChanged(parents, QAbstractItemModel::VerticalSortHint);
+    sortEntries(extras_);
+    emit layoutChanged(parents, QAbstractItemModel::VerticalSortHint);
 }
 
 const ByteNameRows::Entry* ByteNameRows::entry(const QModelIndex& index) const
@@ -194,7 +236,6 @@ QVariant ByteNameRows::data(const QModelIndex& index, int role) const
 
 QVariant ByteNameRows::extraData(const Entry& entry, int column, int role) const
 {
-    const QString kind = entry.folder ? QStringLiteral("Shift-JIS の名前のフォルダー") : QStringLiteral("Shift-JIS の名前のファイル");
     switch (role) {
     case Qt::FontRole: {
         QFont font;
@@ -202,10 +243,10 @@ QVariant ByteNameRows::extraData(const Entry& entry, int column, int role) const
         return font;
     }
     case Qt::ToolTipRole:
-        return QStringLiteral("%1\n%2\n%3").arg(entry.shown, kind, hexOf(entry.name));
+        return QStringLiteral("%1\n%2\n%3").arg(entry.shown, entry.kind, hexOf(entry.name));
     case Qt::AccessibleTextRole:
         if (column == 0)
-            return QStringLiteral("%1（%2）").arg(entry.shown, kind);
+            return QStringLiteral("%1（%2）").arg(entry.shown, entry.kind);
         break;
     case Qt::TextAlignmentRole:
         return column == 1 ? QVariant(Qt::AlignTrailing | Qt::AlignVCenter) : QVariant();
@@ -225,10 +266,7 @@ QVariant ByteNameRows::extraData(const Entry& entry, int column, int role) const
     case 1:
         return entry.folder ? QString() : QLocale().formattedDataSize(entry.size);
     case 2:
-        // The type Qt gives any folder that is not the root.
-        if (entry.folder && files_ && files_->iconProvider())
-            return files_->iconProvider()->type(QFileInfo(QDir::homePath()));
-        return QMimeDatabase().mimeTypeForFile(entry.shown, QMimeDatabase::MatchExtension).comment();
+        return entry.type;
     case 3:
         return QLocale().toString(entry.modified, QLocale::ShortFormat);
     default:

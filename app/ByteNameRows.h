@@ -23,6 +23,8 @@ public:
         bool folder = false;
         qint64 size = 0;
         QDateTime modified;
+        QString type;
+        QString kind; // what the mark says: which encoding the name reads in
     };
 
     explicit ByteNameRows(QObject* parent = nullptr);
@@ -36,6 +38,8 @@ public:
     QModelIndex indexOf(const std::string& name) const;
 
     void setSourceModel(QAbstractItemModel* source) override;
+    // Qt sorts its rows; the added ones, after them, follow the same order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     int rowCount(const QModelIndex& parent = {}) const override;
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -55,8 +59,11 @@ private:
     int firstExtraRow() const;
     QVariant extraData(const Entry& entry, int column, int role) const;
     std::vector<Entry> read(const QString& folder) const;
+    void sortEntries(std::vector<Entry>& entries) const;
 
     QFileSystemModel* files_ = nullptr;
     QPersistentModelIndex folder_; // in the source
     std::vector<Entry> extras_;
+    int sortColumn_ = 0;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };

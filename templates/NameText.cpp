@@ -3,6 +3,7 @@
 #include "Cp932Table.h"
 #include "EditorCodec.h"
 
+#include <algorithm>
 #include <array>
 
 namespace pellorin {
@@ -123,6 +124,12 @@ bool isUtf8(std::string_view bytes)
 std::u16string nameText(std::string_view name)
 {
     return isUtf8(name) ? utf16FromUtf8(name) : cp932Text(name);
+}
+
+bool readsAsShiftJis(std::string_view name)
+{
+    const std::u16string text = cp932Text(name);
+    return std::none_of(text.begin(), text.end(), isByteStandIn);
 }
 
 std::string nameForMessage(std::string_view name)

@@ -19,6 +19,10 @@ bool isUtf8(std::string_view bytes);
 // The name as the file dialogs list it.
 std::u16string nameText(std::string_view name);
 
+// Whether a name that is no UTF-8 reads wholly as code page 932, without
+// a byte stand-in.
+bool readsAsShiftJis(std::string_view name);
+
 // The name for a UTF-8 message: as nameText, but a byte that is no
 // character as \xHH, so that the sentence reads in any face.
 std::string nameForMessage(std::string_view name);

@@ -222,6 +222,14 @@ void ByteNamesTest::listedReadablyAndMarked()
         QVERIFY(first.data(Qt::ToolTipRole).toString().contains(QStringLiteral("83 65 83 58 83 67 2E 61 73 78")));
         QVERIFY(!first.sibling(first.row(), 1).data().toString().isEmpty());   // size
         QVERIFY(!first.sibling(first.row(), 3).data().toString().isEmpty());   // date
+        const QModelIndex odd = view->model()->index(names.indexOf(kBox + QStringLiteral("A.asx")), 0, view->rootIndex());
+        QVERIFY(odd.data(Qt::AccessibleTextRole).toString().contains(QStringLiteral("UTF-8 でも Shift-JIS でもない")));
+
+        // Sorted by name, descending: as Qt puts its own rows, folders last.
+        view->model()->sort(0, Qt::DescendingOrder);
+        const QStringList sorted = listed(dialog, 7);
+        QCOMPARE(sorted.mid(2), QStringList({kBox + QStringLiteral("A.asx"), QStringLiteral("テスト.asx"), QStringLiteral("い.asx"),
+                                             QStringLiteral("あ.asx"), QStringLiteral("テスト")}));
     });
 }
 

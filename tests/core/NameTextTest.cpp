@@ -56,6 +56,9 @@ TEST(NameText, ShownAsUtf8OrCodePage932WithBoxesForOtherBytes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(nameText(c.name), c.shown) << testing::PrintToString(std::string(c.name));
+    EXPECT_TRUE(pellorin::readsAsShiftJis("\x83\x65\x83\x58\x83\x67.asx"));
+    EXPECT_FALSE(pellorin::readsAsShiftJis("\xFF\x41.asx"));
+    EXPECT_FALSE(pellorin::readsAsShiftJis("\x83\x65\r\n"));
 }
 
 TEST(NameText, TypedNameFindsTheUtf8NameFirstThenOneThatReadsTheSame)
