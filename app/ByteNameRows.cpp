@@ -256,6 +256,9 @@ QVariant ByteNameRows::extraData(const Entry& entry, int column, int role) const
     if (column == 0) {
         if (role == Qt::DisplayRole || role == Qt::EditRole || role == QFileSystemModel::FileNameRole)
             return entry.shown;
+        // The name field's completer cuts the folder off this and types the rest.
+        if (role == QFileSystemModel::FilePathRole && files_)
+            return QDir(files_->rootPath()).filePath(entry.shown);
         if (role == Qt::DecorationRole && files_ && files_->iconProvider())
             return files_->iconProvider()->icon(entry.folder ? QAbstractFileIconProvider::Folder : QAbstractFileIconProvider::File);
         return {};
