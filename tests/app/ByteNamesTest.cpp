@@ -195,11 +195,13 @@ void ByteNamesTest::listedReadablyAndMarked()
     run(&TForm1::C1Click, [&](ByteNameDialog& dialog) {
         // The ASX type: "テ.txt" is left out, the folder stays.
         const QStringList names = listed(dialog, 7);
-        QCOMPARE(QSet<QString>(names.begin(), names.end()),
-                 QSet<QString>({QStringLiteral("テスト"), QStringLiteral("テスト.asx"), QStringLiteral("あ.asx"), kBox + QStringLiteral("A.asx"),
-                                QStringLiteral("い.asx"), QStringLiteral("plain.asx")})
-                     + QSet<QString>({QStringLiteral("い.asx")}));
-        QCOMPARE(names.size(), 7); // い.asx twice: in UTF-8 and in Shift-JIS
+        QStringList sorted = names;
+        sorted.sort();
+        // い.asx twice: in UTF-8 and in Shift-JIS.
+        QStringList expected = {QStringLiteral("テスト"), QStringLiteral("テスト.asx"), QStringLiteral("あ.asx"), kBox + QStringLiteral("A.asx"),
+                                QStringLiteral("い.asx"), QStringLiteral("い.asx"), QStringLiteral("plain.asx")};
+        expected.sort();
+        QCOMPARE(sorted, expected);
         QAbstractItemView* view = shownView(dialog);
         int marked = 0;
         for (int row = 0; row < names.size(); ++row) {
@@ -227,8 +229,8 @@ void ByteNamesTest::listedReadablyAndMarked()
 
         // Sorted by name, descending: as Qt puts its own rows, folders last.
         view->model()->sort(0, Qt::DescendingOrder);
-        const QStringList sorted = listed(dialog, 7);
-        QCOMPARE(sorted.mid(2), QStringList({kBox + QStringLiteral("A.asx"), QStringLiteral("テスト.asx"), QStringLiteral("い.asx"),
+        const QStringList descending = listed(dialog, 7);
+        QCOMPARE(descending.mid(2), QStringList({kBox + QStringLiteral("A.asx"), QStringLiteral("テスト.asx"), QStringLiteral("い.asx"),
                                              QStringLiteral("あ.asx"), QStringLiteral("テスト")}));
     });
 }
@@ -318,9 +320,13 @@ void ByteNamesTest::folderEnteredAndLeft()
     QCOMPARE(bytes(part<FileDialog>(*form, "OpenDialog1")->FileName()), bytes(inside + "/inside.asx"));
     QCOMPARE(MemoText(*part<MemoEdit>(*form, "Memo1")).text(), std::string("inside UTF-8\r\n"));
 
-    // A new name in such a folder is saved as typed, in UTF-8.
+    // A new dialog opens where the last one was; the folder's name typed
+    // enters it; a new name in it is saved as typed, in UTF-8.
     run(&TForm1::ASX22Click, [&](ByteNameDialog& dialog) {
+        QCOMPARE(bytes(dialog.shownFolder()), bytes(inside));
+        QTest::keyClick(shownView(dialog), Qt::Key_Backspace);
         typeName(dialog, QStringLiteral("テスト"));
+        QVERIFY(dialog.isVisible());
         QCOMPARE(bytes(dialog.shownFolder()), bytes(inside));
         typeName(dialog, QStringLiteral("新規"));
     });
