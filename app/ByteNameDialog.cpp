@@ -44,6 +44,12 @@ std::string& lastByteFolder()
 
 int depthOf(const QString& qtPath) { return static_cast<int>(qtPath.split(QLatin1Char('/'), Qt::SkipEmptyParts).size()); }
 
+// Whether `folder` is `path` or lies above it.
+bool holds(const QString& folder, const QString& path)
+{
+    return folder == QLatin1String("/") || (path + QLatin1Char('/')).startsWith(folder + QLatin1Char('/'));
+}
+
 } // namespace
 
 ByteNameDialog::ByteNameDialog(QWidget* parent) : QFileDialog(parent), rows_(new ByteNameRows(this))
@@ -165,13 +171,12 @@ void ByteNameDialog::goToLookInEntry()
     const QString chosen = lookIn->itemData(lookIn->currentIndex(), kUrlRole).toUrl().toLocalFile();
     const auto* files = qobject_cast<const QFileSystemModel*>(rows_->sourceModel());
     const QString root = files->rootPath();
-    if (!showingByteFolder() || chosen.isEmpty() || !(root + QLatin1Char('/')).startsWith(chosen)) {
+    if (!showingByteFolder() || chosen.isEmpty() || !holds(chosen, root)) {
         QMetaObject::invokeMethod(this, "_q_goToDirectory", Q_ARG(QString, lookIn->currentText()));
         return;
     }
-    std::string folder = shownFolder();
-    if (chosen == QLatin1String("/"))
-        folder = "/";
+    // The root is the root, however deep the folder shown lies.
+    std::string folder = chosen == QLatin1String("/") ? std::string("/") : shownFolder();
     for (int up = depthOf(root) - depthOf(chosen); up > 0; --up)
         folder = pellorin::folderOf(folder);
     showFolder(folder);
@@ -188,7 +193,7 @@ void ByteNameDialog::nameShownFolder()
     const QSignalBlocker quiet(lookIn->model());
     for (int i = 0; i < lookIn->count(); ++i) {
         const QString path = lookIn->itemData(i, kUrlRole).toUrl().toLocalFile();
-        if (path.isEmpty() || path == QLatin1String("/") || !(root + QLatin1Char('/')).startsWith(path + QLatin1Char('/')))
+        if (path.isEmpty() || path == QLatin1String("/") || !holds(path, root))
             continue;
         std::string folder = shownFolder();
         for (int up = depthOf(root) - depthOf(path); up > 0; --up)
