@@ -1,5 +1,8 @@
 #include "FileDialog.h"
 
+#include "ByteNameDialog.h"
+#include "NameText.h"
+
 #include <QComboBox>
 #include <QDateTime>
 #include <QEvent>
@@ -133,8 +136,7 @@ bool FileDialog::Execute()
     for (const FileType& type : types)
         qtFilters.append(type.qtFilter);
 
-    QFileDialog dialog(owner_ ? owner_->window() : nullptr);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    ByteNameDialog dialog(owner_ ? owner_->window() : nullptr);
     dialog.setAcceptMode(kind_ == Kind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // An open dialog takes the name of a file that does not exist: the load
     // then reports it.
@@ -147,8 +149,10 @@ bool FileDialog::Execute()
     if (auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
         for (int i = 0; i < combo->count() && i < types.size(); ++i)
             combo->setItemText(i, types[i].shownAs);
-    if (!fileName_.isEmpty())
-        dialog.selectFile(fileName_);
+    if (!pellorin::isUtf8(fileName_))
+        dialog.propose(fileName_);
+    else if (!fileName_.empty())
+        dialog.selectFile(QString::fromStdString(fileName_));
     dialog.setWindowModality(Qt::ApplicationModal);
     fitColumnsToTypicalFiles(dialog);
     if (size_.isValid())
@@ -158,9 +162,9 @@ bool FileDialog::Execute()
 
     const int result = dialog.exec();
     size_ = dialog.size();
-    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (result != QDialog::Accepted || dialog.chosenPath().empty())
         return false;
-    fileName_ = dialog.selectedFiles().constFirst();
+    fileName_ = dialog.chosenPath();
     auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     filterIndex_ = combo ? combo->currentIndex() + 1 : static_cast<int>(qtFilters.indexOf(dialog.selectedNameFilter())) + 1;
     return true;

@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QString>
 
+#include <string>
+
 class QWidget;
 
 // One of the window's four file dialogs, a child of the window under its
@@ -23,16 +25,17 @@ public:
     FileDialog(QWidget* owner, Kind kind, const char* name);
 
     // Runs the dialog modally over the owner's window; true when the user
-    // confirmed a name, which FileName() then holds.
+    // confirmed a name, which FileName() then holds: the path's bytes as the
+    // system takes them, whatever their encoding.
     bool Execute();
 
-    QString FileName() const { return fileName_; }
+    const std::string& FileName() const { return fileName_; }
     int FilterIndex() const { return filterIndex_; }
 
 private:
     QWidget* owner_;
     Kind kind_;
-    QString fileName_;
+    std::string fileName_;
     int filterIndex_ = 1;
     QSize size_;
 };

@@ -5,8 +5,6 @@
 #include "MemoText.h"
 #include "TemplateFile.h"
 
-#include <QFile>
-
 namespace {
 
 // Keeps a widget from painting for a scope; resuming paints it once.
@@ -21,16 +19,11 @@ private:
     QWidget& widget_;
 };
 
-std::string systemName(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
 } // namespace
 
-void loadInto(MemoEdit& memo, const QString& path)
+void loadInto(MemoEdit& memo, const std::string& path)
 {
-    pellorin::TemplateFileReader file(systemName(path));
+    pellorin::TemplateFileReader file(path);
     // Declared after the file: painting resumes before it closes.
     const PaintingSuspended painting(memo);
     const pellorin::LoadedText loaded = file.read();
@@ -41,9 +34,9 @@ void loadInto(MemoEdit& memo, const QString& path)
         throw pellorin::Failure(pellorin::FailureKind::EditorRefused);
 }
 
-void saveFrom(MemoEdit& memo, const QString& path)
+void saveFrom(MemoEdit& memo, const std::string& path)
 {
     // The text first: a character without a code then touches no file.
     const std::string bytes = MemoText(memo).text();
-    pellorin::saveTemplateFile(bytes, systemName(path));
+    pellorin::saveTemplateFile(bytes, path);
 }

@@ -11,6 +11,7 @@
 #include "Startup.h"
 #include "TemplateCommands.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -25,8 +26,8 @@ std::unique_ptr<QWidget> benchForm1()
 {
     std::unique_ptr<QWidget> form = createForm1();
     auto* memo = form->findChild<MemoEdit*>(QStringLiteral("Memo1"));
-    gSubject = {form.get(), memo, [memo](const QString& path) { loadInto(*memo, path); },
-                [memo](const QString& path) { saveFrom(*memo, path); }};
+    gSubject = {form.get(), memo, [memo](const QString& path) { loadInto(*memo, QFile::encodeName(path).toStdString()); },
+                [memo](const QString& path) { saveFrom(*memo, QFile::encodeName(path).toStdString()); }};
     if (!bench::armMode(gArgs, gSubject))
         std::exit(2);
     return form;

@@ -14,8 +14,9 @@ std::string absolutePath(std::string_view path, std::string_view folder);
 // folder cannot be had (it was removed, or lies too deep).
 std::string absolutePath(std::string_view path);
 
-// Path bytes for a UTF-8 message: well-formed UTF-8 as it stands, every
-// other byte as \xHH, so that a Shift-JIS or broken name still shows.
+// Path bytes for a UTF-8 message: each name in it as nameForMessage gives
+// it, so that a Shift-JIS name reads as Japanese and a broken one still
+// shows its bytes.
 std::string displayPath(std::string_view path);
 
 } // namespace pellorin

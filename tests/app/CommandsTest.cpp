@@ -23,6 +23,8 @@ std::string readFile(const QString& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+std::string systemPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
 void writeFile(const QString& path, const std::string& bytes)
 {
     std::ofstream(QFile::encodeName(path).toStdString(), std::ios::binary) << bytes;
@@ -101,8 +103,8 @@ void CommandsTest::noShortcutRunsACommand()
         QTest::keySequence(part<MemoEdit>(*form, "Memo1"), keys);
         QVERIFY(!user.seen().dialog);
     }
-    QCOMPARE(part<FileDialog>(*form, "SaveDialog1")->FileName(), QString());
-    QCOMPARE(part<FileDialog>(*form, "OpenDialog1")->FileName(), QString());
+    QCOMPARE(part<FileDialog>(*form, "SaveDialog1")->FileName(), std::string());
+    QCOMPARE(part<FileDialog>(*form, "OpenDialog1")->FileName(), std::string());
 }
 
 void CommandsTest::firstRunProposesNothingWithTheAsxType()
@@ -135,10 +137,10 @@ void CommandsTest::dialogsRememberTheirOwnConfirmedPathAndType()
     QCOMPARE(again.seen().proposedPath, path(QStringLiteral("one.asx")));
     QCOMPARE(again.seen().fileType, 2);
     QCOMPARE(part<FileDialog>(*form, "SaveDialog1")->FilterIndex(), 2);
-    QCOMPARE(part<FileDialog>(*form, "OpenDialog1")->FileName(), path(QStringLiteral("one.asx")));
+    QCOMPARE(part<FileDialog>(*form, "OpenDialog1")->FileName(), systemPath(path(QStringLiteral("one.asx"))));
     QCOMPARE(part<FileDialog>(*form, "OpenDialog1")->FilterIndex(), 1);
     for (const FileDialog* other : {part<FileDialog>(*form, "OpenDialog2"), part<FileDialog>(*form, "SaveDialog2")}) {
-        QCOMPARE(other->FileName(), QString());
+        QCOMPARE(other->FileName(), std::string());
         QCOMPARE(other->FilterIndex(), 1);
     }
 }
@@ -156,7 +158,7 @@ void CommandsTest::cancelChangesNothing()
         form->ASX22Click();
         QCOMPARE(user.seen().proposedPath, path(QStringLiteral("kept.asx")));
     }
-    QCOMPARE(part<FileDialog>(*form, "SaveDialog2")->FileName(), path(QStringLiteral("kept.asx")));
+    QCOMPARE(part<FileDialog>(*form, "SaveDialog2")->FileName(), systemPath(path(QStringLiteral("kept.asx"))));
     QCOMPARE(part<FileDialog>(*form, "SaveDialog2")->FilterIndex(), 2);
     QCOMPARE(readFile(path(QStringLiteral("kept.asx"))), saved);
     QCOMPARE(saved, std::string(pellorin::noBannerTemplate()));
@@ -180,7 +182,7 @@ void CommandsTest::savedNameWithoutExtensionGetsAsx()
     QFETCH(QString, saved);
     DialogDriver user(path(typed), fileType);
     form->ASX11Click();
-    QCOMPARE(part<FileDialog>(*form, "SaveDialog1")->FileName(), path(saved));
+    QCOMPARE(part<FileDialog>(*form, "SaveDialog1")->FileName(), systemPath(path(saved)));
     QCOMPARE(readFile(path(saved)), std::string(pellorin::bannerTemplate()));
     QVERIFY(user.seen().questions.isEmpty());
 }
@@ -196,7 +198,7 @@ void CommandsTest::replacingAnExistingFileIsAskedFirst()
         QVERIFY(user.seen().questions.first().contains(QStringLiteral("old.asx")));
     }
     QCOMPARE(readFile(target), std::string("earlier"));
-    QCOMPARE(part<FileDialog>(*form, "SaveDialog1")->FileName(), QString());
+    QCOMPARE(part<FileDialog>(*form, "SaveDialog1")->FileName(), std::string());
     {
         DialogDriver user(target, 0, true);
         form->ASX11Click();
@@ -217,7 +219,7 @@ void CommandsTest::loadGoesToItsOwnPageWhicheverIsInFront()
     QCOMPARE(part<QTabWidget>(*form, "PageControl1")->currentIndex(), 0);
     QCOMPARE(MemoText(*part<MemoEdit>(*form, "Memo2")).text(), std::string("<ASX>\r\n<Entry>\r\n"));
     QCOMPARE(MemoText(*part<MemoEdit>(*form, "Memo1")).text(), std::string(pellorin::bannerTemplate()));
-    QCOMPARE(part<FileDialog>(*form, "SaveDialog2")->FileName(), QString()); // loading proposes nothing to save
+    QCOMPARE(part<FileDialog>(*form, "SaveDialog2")->FileName(), std::string()); // loading proposes nothing to save
 
     part<QTabWidget>(*form, "PageControl1")->setCurrentIndex(1);
     {

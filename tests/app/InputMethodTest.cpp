@@ -128,7 +128,7 @@ void InputMethodTest::composedTextIsSavedAsCodePage932()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("typed.asx"));
-    saveFrom(*memo, path);
+    saveFrom(*memo, QFile::encodeName(path).toStdString());
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const std::string expected = replaced(builtIn, placeholderBytes.toStdString(), committedBytes.toStdString());

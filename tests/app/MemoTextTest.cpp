@@ -45,7 +45,6 @@ private:
         std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
-    static QString name(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
     std::unique_ptr<MemoEdit> memo;
     QTemporaryDir dir;
@@ -198,7 +197,7 @@ void MemoTextTest::loadReplacesATextThatCannotBeSaved()
 {
     const std::string path = file("t.asx", "plain\r\n");
     memo->setPlainText(QStringLiteral("typed 😀"));
-    loadInto(*memo, name(path));
+    loadInto(*memo, path);
     QCOMPARE(MemoText(*memo).text(), std::string("plain\r\n"));
 }
 
@@ -219,11 +218,11 @@ void MemoTextTest::loadReplacesOnlyATextThatDiffers()
         const std::string path = file("t.asx", c.file);
         MemoText(*memo).replaceText("earlier");
         QSignalSpy changes(memo->document(), &QTextDocument::contentsChanged);
-        loadInto(*memo, name(path));
+        loadInto(*memo, path);
         QVERIFY2(changes.count() > 0, c.what);
         QCOMPARE(MemoText(*memo).text(), std::string(c.shown));
         changes.clear();
-        loadInto(*memo, name(path));
+        loadInto(*memo, path);
         QVERIFY2((changes.count() > 0) == c.replacesAgain, c.what);
         QCOMPARE(MemoText(*memo).text(), std::string(c.shown));
     }
@@ -237,7 +236,7 @@ void MemoTextTest::loadReplacesWithoutPainting()
     bool paintedWhileReplaced = false;
     connect(memo->document(), &QTextDocument::contentsChanged, memo.get(),
             [&] { paintedWhileReplaced |= memo->updatesEnabled(); });
-    loadInto(*memo, name(path));
+    loadInto(*memo, path);
     QCOMPARE(MemoText(*memo).text(), std::string("new text\r\n"));
     QVERIFY(!paintedWhileReplaced);
     QVERIFY(memo->updatesEnabled());
@@ -260,7 +259,7 @@ void MemoTextTest::failedLoadLeavesTheEditorAsItWas()
     for (const auto& c : cases) {
         MemoText(*memo).replaceText("kept");
         try {
-            loadInto(*memo, name(c.path));
+            loadInto(*memo, c.path);
             QFAIL(c.what);
         } catch (const pellorin::Failure& failure) {
             QCOMPARE(failure.kind(), c.kind);

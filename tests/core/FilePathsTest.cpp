@@ -27,23 +27,23 @@ TEST(FilePaths, RelativeNamesBecomeAbsoluteByTheirTextAlone)
         EXPECT_EQ(absolutePath(c.path, c.folder), c.out) << c.path << " in " << c.folder;
 }
 
-TEST(FilePaths, BytesThatAreNoUtf8ShowAsHex)
+TEST(FilePaths, NamesThatAreNoUtf8ReadAsShiftJisTheirOtherBytesAsHex)
 {
     const struct {
         std::string_view path;
         std::string_view shown;
     } cases[] = {
         {"/tmp/テンプレート.asx"sv, "/tmp/テンプレート.asx"sv},
-        {"/tmp/\xF0\x9F\x98\x80.asx"sv, "/tmp/\xF0\x9F\x98\x80.asx"sv}, // four bytes, valid
-        {"/tmp/\x83\x65.asx"sv, "/tmp/\\x83e.asx"sv},                   // Shift-JIS name
-        {"/tmp/\x83\x5C\x95\x5C"sv, "/tmp/\\x83\\x5C\\x95\\x5C"sv},         // ソ表: no bare backslash
-        {"/tmp/a\\b"sv, "/tmp/a\\b"sv},                                  // a backslash of its own stays
-        {"\xC0\x80"sv, "\\xC0\\x80"sv},                                 // overlong
-        {"\xED\xA0\x80"sv, "\\xED\\xA0\\x80"sv},                        // surrogate
-        {"\xF4\x90\x80\x80"sv, "\\xF4\\x90\\x80\\x80"sv},               // past U+10FFFF
-        {"\xE3\x81"sv, "\\xE3\\x81"sv},                                 // cut short at the end
-        {"\xE3\x81" "a"sv, "\\xE3\\x81" "a"sv},                         // cut short inside
-        {"é\xFF"sv, "é\\xFF"sv},
+        {"/tmp/\xF0\x9F\x98\x80.asx"sv, "/tmp/\xF0\x9F\x98\x80.asx"sv},     // four bytes, valid
+        {"/tmp/\x83\x65\x83\x58\x83\x67.asx"sv, "/tmp/テスト.asx"sv},         // Shift-JIS name
+        {"/tmp/\x83\x5C\x95\x5C"sv, "/tmp/ソ表"sv},                          // trail bytes that are backslashes
+        {"/tmp/a\\b"sv, "/tmp/a\\b"sv},                                      // a backslash of its own stays
+        {"/テンプレート/\x82\xA0/é"sv, "/テンプレート/あ/é"sv},               // each name by itself
+        {"/tmp/\xFF\x41.asx"sv, "/tmp/\\xFFA.asx"sv},                        // no character in any code page
+        {"é\xFF"sv, "ﾃｩ\\xFF"sv},                                            // broken UTF-8 reads as code page 932
+        {"\x83\x65\r\n"sv, "テ\\x0D\\x0A"sv},                                // line break bytes are bytes
+        {"\x87\x9A"sv, "∵"sv},                                               // a code sharing its character
+        {"\x83"sv, "\\x83"sv},                                               // a lead byte at the end
     };
     for (const auto& c : cases)
         EXPECT_EQ(displayPath(c.path), c.shown) << testing::PrintToString(std::string(c.path));

@@ -36,9 +36,9 @@ TEST(Messages, EveryFailureInTheUsersWords)
         {Failure(FailureKind::Read, EIO, file), "ファイル \"/srv/asx/a.asx\". 入力/出力エラーです を読み込めません"},
         {Failure(FailureKind::ShortRead, 0, file), "ファイル \"/srv/asx/a.asx\". 読み込み中にファイルが短くなりました"},
         {Failure(FailureKind::TooLarge, 0, file), "ファイル \"/srv/asx/a.asx\". 2 GB 以上のファイルは読み込めません"},
-        // Bytes of a name that are no UTF-8 show as \xHH.
-        {Failure(FailureKind::Open, ENOENT, "/srv/\x83\x65\x83\x58\x83\x67/テンプレート.asx"),
-         "ファイル \"/srv/\\x83e\\x83X\\x83g/テンプレート.asx\". そのようなファイルやディレクトリはありません は開けません"},
+        // A name that is no UTF-8 reads as Shift-JIS, a byte that is no character as \xHH.
+        {Failure(FailureKind::Open, ENOENT, "/srv/\x83\x65\x83\x58\x83\x67/\xFF\x41.asx"),
+         "ファイル \"/srv/テスト/\\xFFA.asx\". そのようなファイルやディレクトリはありません は開けません"},
         {Failure(FailureKind::Write, ENOSPC, file), "ストリームへの書き込みエラー"},
         {Failure(FailureKind::Write, EIO, file), "ストリームへの書き込みエラー"},
         {Failure(FailureKind::EditorRefused), "文字列の大きさがメモの制限を越えました"},

@@ -16,8 +16,8 @@ using pellorin::loadTemplateFile;
 using pellorin::saveTemplateFile;
 
 // Names written in Shift-JIS, as older Japanese systems and archives give
-// them: the core takes them byte for byte, and a message marks each byte that
-// is no UTF-8 as \xHH, so that the user still sees which file it was.
+// them: the core takes them byte for byte, and a message reads such a name as
+// Shift-JIS, so that the user sees which file it was.
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST(NonUtf8Name, SavedAndLoadedUnderExactlyTheBytesGiven)
 }
 
 // As nobody, so that the permission cases are real for root's test run.
-TEST(NonUtf8Name, FailuresShowTheNameWithItsOtherBytesMarked)
+TEST(NonUtf8Name, FailuresShowTheNameAsShiftJis)
 {
     SKIP_UNLESS_ROOT("runs the failing saves and loads as nobody, so that permission bits apply");
     enum class Operation { Save, Load };
@@ -73,18 +73,18 @@ TEST(NonUtf8Name, FailuresShowTheNameWithItsOtherBytesMarked)
         int errnum;
     } cases[] = {
         {"save into a folder that is not there", Operation::Save, "missing-" + kSjisFolder + "/" + kSjisName,
-         "missing-\\x83e\\x83X\\x83g/\\x90V\\x8BK.asx", ENOENT},
+         "missing-テスト/新規.asx", ENOENT},
         {"save over a read-only file", Operation::Save, kSjisFolder + "/read-only-" + kSjisName,
-         "\\x83e\\x83X\\x83g/read-only-\\x90V\\x8BK.asx", EACCES},
+         "テスト/read-only-新規.asx", EACCES},
         {"save as a name that is a folder", Operation::Save, kSjisFolder,
-         "\\x83e\\x83X\\x83g", EISDIR},
+         "テスト", EISDIR},
         {"load a file that is not there", Operation::Load, kSjisFolder + "/" + kSjisName,
-         "\\x83e\\x83X\\x83g/\\x90V\\x8BK.asx", ENOENT},
+         "テスト/新規.asx", ENOENT},
         {"load a file the user may not read", Operation::Load, kSjisFolder + "/private-" + kSjisName,
-         "\\x83e\\x83X\\x83g/private-\\x90V\\x8BK.asx", EACCES},
-        // UTF-8 shows as it is, next to the Shift-JIS that does not.
+         "テスト/private-新規.asx", EACCES},
+        // UTF-8 shows as it is, next to the Shift-JIS.
         {"load beside a UTF-8 folder", Operation::Load, "テンプレート/" + kSjisName,
-         "テンプレート/\\x90V\\x8BK.asx", ENOENT},
+         "テンプレート/新規.asx", ENOENT},
     };
     ScratchFolder folder;
     makeFolder(folder / kSjisFolder);

@@ -1,5 +1,7 @@
 #include "DialogUser.h"
 
+#include "ByteNameDialog.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -37,7 +39,8 @@ void DialogUser::fill(QFileDialog& dialog)
     ++dialogs_;
     connect(&dialog, &QDialog::finished, this, [this, &dialog](int result) {
         confirmed_ = result == QDialog::Accepted;
-        returned_ = confirmed_ ? dialog.selectedFiles().value(0) : QString();
+        auto* bytes = qobject_cast<ByteNameDialog*>(&dialog);
+        returned_ = confirmed_ && bytes ? bytes->chosenPath() : std::string();
     });
     // Typed with the focus in the name field, as a person types: only then
     // does the dialog drop the proposed file from its list's selection.

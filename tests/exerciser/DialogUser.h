@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <string>
+
 // Plays the user at every file dialog and message box of the run, as the
 // window's command tests do: types the planned full path into a dialog and
 // presses Enter, answers a replace question, presses OK in an error box.
@@ -18,7 +20,7 @@ public:
     // What happened in it.
     int dialogs() const { return dialogs_; }
     bool confirmed() const { return confirmed_; }
-    const QString& returned() const { return returned_; }
+    const std::string& returned() const { return returned_; }
     bool stayedOpen() const { return stayedOpen_; }
     const QStringList& errorBoxes() const { return errorBoxes_; }
     const QStringList& questions() const { return questions_; }
@@ -32,7 +34,7 @@ private:
     bool replace_ = true;
     int dialogs_ = 0;
     bool confirmed_ = false;
-    QString returned_;
+    std::string returned_;
     bool stayedOpen_ = false;
     QStringList errorBoxes_;
     QStringList questions_;

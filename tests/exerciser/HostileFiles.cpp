@@ -7,6 +7,8 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -36,6 +38,9 @@ std::string invalidShiftJis(Random& random)
     return bytes;
 }
 
+// "テスト.asx" in Shift-JIS: the user sees and types it as Japanese.
+const std::string kShiftJisName = "\x83\x65\x83\x58\x83\x67.asx";
+
 std::string lineFeedsOnly()
 {
     std::string bytes(pellorin::noBannerTemplate());
@@ -63,6 +68,10 @@ HostileFiles::HostileFiles(Random& random, bool privateMounts)
     writeBytes(path(QStringLiteral("lf-only.asx")), lineFeedsOnly());
     writeBytes(path(QStringLiteral("zero-byte.asx")), withZeroByte());
     writeBytes(path(QStringLiteral("locked.asx")), std::string(pellorin::bannerTemplate()));
+    {
+        std::ofstream sjis(QFile::encodeName(folder_.path()).toStdString() + "/" + kShiftJisName, std::ios::binary);
+        sjis << pellorin::noBannerTemplate();
+    }
     if (mkfifo(QFile::encodeName(path(QStringLiteral("fifo.asx"))).constData(), 0644) != 0)
         qFatal("cannot make a FIFO");
     // The dialogs add ".asx" to a name without one, so the device is
@@ -76,6 +85,8 @@ HostileFiles::HostileFiles(Random& random, bool privateMounts)
 HostileFiles::~HostileFiles()
 {
     lock_.reset();
+    // QTemporaryDir, listing through Qt, would not see it.
+    std::remove((QFile::encodeName(folder_.path()).toStdString() + "/" + kShiftJisName).c_str());
     if (!fullDisk_.isEmpty())
         umount2(QFile::encodeName(fullDisk_).constData(), MNT_DETACH);
 }
@@ -120,41 +131,57 @@ HostileFiles::Choice HostileFiles::loadSource(Random& random) const
     } kSources[] = {
         {"invalid Shift-JIS", "invalid.asx"}, {"LF only", "lf-only.asx"}, {"zero byte", "zero-byte.asx"},
         {"missing", "missing.asx"}, {"folder", "folder.asx"}, {"locked", "locked.asx"},
-        {"full disk", nullptr}, {"saved", nullptr}, {"FIFO", "fifo.asx"}, {"device", "device.asx"},
+        {"Shift-JIS name", nullptr}, {"full disk", nullptr}, {"saved", nullptr}, {"FIFO", "fifo.asx"}, {"device", "device.asx"},
     };
     const auto& source = kSources[pick(random, int(std::size(kSources)))];
     const QString kind = QLatin1String(source.kind);
     if (source.file)
-        return {kind, path(QLatin1String(source.file))};
+        return typed(kind, path(QLatin1String(source.file)));
+    if (kind == QLatin1String("Shift-JIS name"))
+        return shiftJisNamed();
     if (kind == QLatin1String("full disk") && !fullDisk_.isEmpty())
-        return {kind, fullDisk_ + QStringLiteral("/target.asx")};
-    return {QStringLiteral("saved"), path(QStringLiteral("targets/t%1.asx").arg(pick(random, 4)))};
+        return typed(kind, fullDisk_ + QStringLiteral("/target.asx"));
+    return typed(QStringLiteral("saved"), path(QStringLiteral("targets/t%1.asx").arg(pick(random, 4))));
 }
 
 HostileFiles::Choice HostileFiles::saveTarget(Random& random)
 {
-    static const char* const kinds[] = {"new", "existing", "folder", "missing folder", "locked", "full disk", "FIFO", "device"};
+    static const char* const kinds[] = {"new", "existing", "folder", "missing folder", "locked", "Shift-JIS name", "full disk", "FIFO", "device"};
     const QString kind = QLatin1String(kinds[pick(random, int(std::size(kinds)))]);
     if (kind == QLatin1String("new"))
         return newTarget();
     if (kind == QLatin1String("folder"))
-        return {kind, path(QStringLiteral("folder.asx"))};
+        return typed(kind, path(QStringLiteral("folder.asx")));
     if (kind == QLatin1String("missing folder"))
-        return {kind, path(QStringLiteral("targets/missing/x.asx"))};
+        return typed(kind, path(QStringLiteral("targets/missing/x.asx")));
     if (kind == QLatin1String("locked"))
-        return {kind, path(QStringLiteral("locked.asx"))};
+        return typed(kind, path(QStringLiteral("locked.asx")));
+    if (kind == QLatin1String("Shift-JIS name"))
+        return shiftJisNamed();
     if (kind == QLatin1String("FIFO"))
-        return {kind, path(QStringLiteral("fifo.asx"))};
+        return typed(kind, path(QStringLiteral("fifo.asx")));
     if (kind == QLatin1String("device"))
-        return {kind, path(QStringLiteral("device.asx"))};
+        return typed(kind, path(QStringLiteral("device.asx")));
     if (kind == QLatin1String("full disk") && !fullDisk_.isEmpty()) {
         keepDiskFull();
-        return {kind, fullDisk_ + QStringLiteral("/target.asx")};
+        return typed(kind, fullDisk_ + QStringLiteral("/target.asx"));
     }
-    return {QStringLiteral("existing"), path(QStringLiteral("targets/t%1.asx").arg(pick(random, 4)))};
+    return typed(QStringLiteral("existing"), path(QStringLiteral("targets/t%1.asx").arg(pick(random, 4))));
 }
 
 HostileFiles::Choice HostileFiles::newTarget()
 {
-    return {QStringLiteral("new"), path(QStringLiteral("targets/new-%1.asx").arg(newFiles_++))};
+    return typed(QStringLiteral("new"), path(QStringLiteral("targets/new-%1.asx").arg(newFiles_++)));
+}
+
+HostileFiles::Choice HostileFiles::typed(const QString& kind, const QString& path)
+{
+    return {kind, path, QFile::encodeName(path).toStdString()};
+}
+
+// Typed as the dialog shows it; the dialog finds the Shift-JIS bytes.
+HostileFiles::Choice HostileFiles::shiftJisNamed() const
+{
+    return {QStringLiteral("Shift-JIS name"), path(QStringLiteral("テスト.asx")),
+            QFile::encodeName(folder_.path()).toStdString() + "/" + kShiftJisName};
 }

@@ -6,14 +6,16 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <string>
 
 class LockHolder;
 
 // The files a user points the four dialogs at, in a folder of the run's
 // own: a file that is no valid Shift-JIS, one with LF line breaks only, one
-// with a zero byte, a name that is missing, a folder, a file another
-// process holds locked, a file on a 64 KiB tmpfs kept full, a FIFO, a
-// link to /dev/null, and the files
+// with a zero byte, a file named in Shift-JIS (as unzip leaves an archive
+// from Japanese Windows), a name that is missing, a folder, a file another
+// process holds locked, a file on a 64 KiB tmpfs kept full, a FIFO, a link
+// to /dev/null, and the files
 // that earlier saves wrote. Loads read the hostile ones unchanged; saves
 // write beside them.
 class HostileFiles {
@@ -25,7 +27,8 @@ public:
 
     struct Choice {
         QString kind;
-        QString path; // as the user types it into the dialog
+        QString path;      // as the user types it into the dialog
+        std::string bytes; // the path the system takes
     };
     Choice loadSource(Random& random) const;
     Choice saveTarget(Random& random);
@@ -38,6 +41,8 @@ public:
 
 private:
     QString path(const QString& name) const { return folder_.filePath(name); }
+    static Choice typed(const QString& kind, const QString& path);
+    Choice shiftJisNamed() const;
     void mountFullDisk(bool privateMounts);
 
     QTemporaryDir folder_;

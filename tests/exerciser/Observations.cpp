@@ -5,8 +5,11 @@
 #include "MemoEdit.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QTextDocument>
+
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
 
 
 QString rawText(const MemoEdit& memo)
@@ -32,14 +35,19 @@ bool refusesOtherThanStandIn(const QString& text)
     }
 }
 
-PathState PathState::of(const QString& path)
+PathState PathState::of(const std::string& path)
 {
-    const QFileInfo info(path);
-    PathState state{info.exists(), info.isDir(), info.exists() && !info.isDir() && !info.isFile(), {}};
+    struct stat st {};
+    PathState state;
+    state.exists = stat(path.c_str(), &st) == 0;
+    state.folder = state.exists && S_ISDIR(st.st_mode);
+    state.special = state.exists && !state.folder && !S_ISREG(st.st_mode);
     // Reading a FIFO would wait for a writer; a device has no bytes to keep.
-    QFile file(path);
-    if (info.isFile() && file.open(QIODevice::ReadOnly))
-        state.bytes = file.readAll();
+    std::ifstream in;
+    if (state.exists && S_ISREG(st.st_mode))
+        in.open(path, std::ios::binary);
+    if (in)
+        state.bytes = QByteArray::fromStdString({std::istreambuf_iterator<char>(in), {}});
     return state;
 }
 

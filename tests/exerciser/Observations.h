@@ -28,7 +28,7 @@ struct PathState {
     QByteArray bytes;
     bool operator==(const PathState&) const = default;
 
-    static PathState of(const QString& path);
+    static PathState of(const std::string& path);
 };
 
 // Every name in a folder, hidden ones too.

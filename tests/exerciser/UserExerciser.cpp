@@ -4,6 +4,7 @@
 #include "Observations.h"
 #include "UserKeys.h"
 
+#include "FilePaths.h"
 #include "LineBreaks.h"
 #include "MemoEdit.h"
 #include "MemoText.h"
@@ -249,7 +250,7 @@ QString UserExerciser::runFileCommand(int command, const HostileFiles::Choice& t
     action_ = QStringLiteral("%1 %2 (%3)%4").arg(item->objectName(), target.path, target.kind, save && !replace ? QStringLiteral(", would not replace") : QString());
 
     const QString folder = QFileInfo(target.path).path();
-    const PathState before = PathState::of(target.path);
+    const PathState before = PathState::of(target.bytes);
     const QStringList entriesBefore = entries(folder);
     const QString textBefore = rawText(memo);
     const QString otherBefore = rawText(other);
@@ -268,11 +269,11 @@ QString UserExerciser::runFileCommand(int command, const HostileFiles::Choice& t
 
     if (user_->dialogs() != 1)
         return QStringLiteral("%1 dialogs showed").arg(user_->dialogs());
-    if (confirmed && user_->returned() != target.path)
-        return QStringLiteral("the dialog returned %1").arg(user_->returned());
+    if (confirmed && user_->returned() != target.bytes)
+        return QStringLiteral("the dialog returned %1").arg(QString::fromStdString(pellorin::displayPath(user_->returned())));
     if (rawText(other) != otherBefore || pages_->currentIndex() != page)
         return QStringLiteral("the command changed the other page");
-    const PathState after = PathState::of(target.path);
+    const PathState after = PathState::of(target.bytes);
     if (!save) {
         if (after != before)
             return QStringLiteral("a load changed the file");
@@ -300,7 +301,7 @@ QString UserExerciser::runFileCommand(int command, const HostileFiles::Choice& t
         return QStringLiteral("the saved file (%1 bytes) is not the editor's text (%2 bytes)").arg(after.bytes.size()).arg(bytes->size());
     // Read back as the same bytes; 〜 may come back drawn as ～, its code's
     // own character.
-    loadInto(*spare_, target.path);
+    loadInto(*spare_, target.bytes);
     if (MemoText(*spare_).textIfSavable() != bytes)
         return QStringLiteral("loading the saved file shows another text, ") + difference(textBefore, rawText(*spare_));
     return {};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDateTime>
+#include <QIdentityProxyModel>
+#include <QPersistentModelIndex>
+
+#include <string>
+#include <vector>
+
+class QFileSystemModel;
+
+// The file dialog's list with a row for each name in the shown folder that
+// Qt leaves out, being no UTF-8: after Qt's own rows, read as code page 932
+// (NameText.h), in italics, with a tooltip and an accessible text that say
+// so. Qt's rows stay exactly as Qt gives them.
+class ByteNameRows : public QIdentityProxyModel {
+    Q_OBJECT
+
+public:
+    struct Entry {
+        std::string name; // bytes
+        QString shown;
+        bool folder = false;
+        qint64 size = 0;
+        QDateTime modified;
+        QString type;
+        QString kind; // what the mark says: which encoding the name reads in
+    };
+
+    explicit ByteNameRows(QObject* parent = nullptr);
+
+    // Reads the folder that the source shows again, e.g. after its name
+    // filters changed.
+    void refresh();
+
+    // Null for Qt's own rows.
+    const Entry* entry(const QModelIndex& index) const;
+    QModelIndex indexOf(const std::string& name) const;
+
+    void setSourceModel(QAbstractItemModel* source) override;
+    // Qt sorts its rows; the added ones, after them, follow the same order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    QModelIndex sibling(int row, int column, const QModelIndex& index) const override;
+    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+
+private:
+    bool isExtra(const QModelIndex& index) const;
+    bool holdsExtras(const QModelIndex& proxyParent) const;
+    int firstExtraRow() const;
+    QVariant extraData(const Entry& entry, int column, int role) const;
+    std::vector<Entry> read(const QString& folder) const;
+    void sortEntries(std::vector<Entry>& entries) const;
+
+    QFileSystemModel* files_ = nullptr;
+    QPersistentModelIndex folder_; // in the source
+    std::vector<Entry> extras_;
+    int sortColumn_ = 0;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+};

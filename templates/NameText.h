@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace pellorin {
+
+// File names are bytes. A name that is UTF-8 reads as it is written; any
+// other (what archives and shares from Japanese Windows leave behind) reads
+// as code page 932, the way the editor reads text, a byte that is no
+// character there standing as the editor's byte stand-in (a box with the
+// byte's hex in the derived face).
+
+bool isUtf8(std::string_view bytes);
+
+// The name as the file dialogs list it.
+std::u16string nameText(std::string_view name);
+
+// Whether a name that is no UTF-8 reads wholly as code page 932, without
+// a byte stand-in.
+bool readsAsShiftJis(std::string_view name);
+
+// The name for a UTF-8 message: as nameText, but a byte that is no
+// character as \xHH, so that the sentence reads in any face.
+std::string nameForMessage(std::string_view name);
+
+// Which of `names` the user means by typing `typed`: the name spelt so in
+// UTF-8 if there is one, else the first other name that reads the same
+// (a stand-in for a code that shares its character with another reads as
+// that character).
+std::optional<std::size_t> findTypedName(std::u16string_view typed, std::span<const std::string> names);
+
+// Conversions of well-formed text between the two Unicode forms.
+std::u16string utf16FromUtf8(std::string_view utf8);
+std::string utf8FromUtf16(std::u16string_view utf16);
+
+} // namespace pellorin
