@@ -42,7 +42,8 @@ bool supported(xcb_connection_t* x, xcb_window_t root, xcb_atom_t what)
     return std::find(first, last, what) != last;
 }
 
-std::optional<QMargins> extents(xcb_connection_t* x, xcb_window_t window, xcb_atom_t frameExtents)
+// In Qt's logical pixels: X counts device pixels.
+std::optional<QMargins> extents(xcb_connection_t* x, xcb_window_t window, xcb_atom_t frameExtents, qreal ratio)
 {
     const Owned<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(x, xcb_get_property(x, 0, window, frameExtents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
@@ -50,7 +51,8 @@ std::optional<QMargins> extents(xcb_connection_t* x, xcb_window_t window, xcb_at
         return std::nullopt;
     // Left, right, top, bottom.
     const auto* e = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
-    return QMargins(static_cast<int>(e[0]), static_cast<int>(e[2]), static_cast<int>(e[1]), static_cast<int>(e[3]));
+    auto logical = [ratio](uint32_t devicePixels) { return qRound(devicePixels / ratio); };
+    return QMargins(logical(e[0]), logical(e[2]), logical(e[1]), logical(e[3]));
 }
 
 xcb_window_t rootOf(xcb_connection_t* x, xcb_window_t window)
@@ -84,7 +86,7 @@ std::optional<QMargins> askFrameExtents(const QWidget& widget)
     xcb_flush(x);
     const QDeadlineTimer patience(kPatienceMs);
     do {
-        if (std::optional<QMargins> found = extents(x, window, frameExtents))
+        if (std::optional<QMargins> found = extents(x, window, frameExtents, widget.devicePixelRatioF()))
             return found;
         QThread::msleep(2);
     } while (!patience.hasExpired());
