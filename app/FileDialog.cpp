@@ -2,6 +2,7 @@
 
 #include "ByteNameDialog.h"
 #include "NameText.h"
+#include "FrameExtents.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -45,9 +46,10 @@ QList<FileType> fileTypes()
 void widenForColumns(QFileDialog& dialog, int widest);
 
 // Centred across and a third of the way down the monitor nearest the
-// owner, its full bounds counting; placed as it shows, when its size is
-// final. A dialog that has no size of the user's yet is first made wide
-// enough for its columns.
+// owner, its full bounds and the window manager's frame counting; placed
+// as it shows, when its size is final and before the window manager has
+// framed it. A dialog that has no size of the user's yet is first made
+// wide enough for its columns.
 class PlacedOnOwnersMonitor : public QObject {
 public:
     PlacedOnOwnersMonitor(const QWidget* owner, bool widen) : owner_(owner), widen_(widen) {}
@@ -71,11 +73,28 @@ private:
         if (!screen)
             return;
         const QRect monitor = screen->geometry();
+        const QMargins frame = expectedFrame(dialog, window);
         if (widen_)
-            widenForColumns(dialog, monitor.width() - (dialog.frameGeometry().width() - dialog.width()));
-        const QSize size = dialog.frameGeometry().size();
-        dialog.move(monitor.left() + (monitor.width() - size.width()) / 2,
-                    monitor.top() + (monitor.height() - size.height()) / 3);
+            widenForColumns(dialog, monitor.width() - frame.left() - frame.right());
+        const QSize size = dialog.size().grownBy(frame);
+        const QPoint outer(monitor.left() + (monitor.width() - size.width()) / 2,
+                           monitor.top() + (monitor.height() - size.height()) / 3);
+        // move() places the frame that Qt knows of, none before it shows.
+        const QPoint known = dialog.geometry().topLeft() - dialog.frameGeometry().topLeft();
+        dialog.move(outer + QPoint(frame.left(), frame.top()) - known);
+    }
+
+    // The window manager's word, else the frame that Qt knows of, else the
+    // owner's, which the same window manager framed.
+    static QMargins expectedFrame(const QWidget& dialog, const QWidget* owner)
+    {
+        if (std::optional<QMargins> asked = askFrameExtents(dialog))
+            return *asked;
+        const QWidget& known = dialog.frameGeometry() != dialog.geometry() || !owner ? dialog : *owner;
+        const QRect outer = known.frameGeometry();
+        const QRect inner = known.geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                        outer.bottom() - inner.bottom());
     }
 
     const QWidget* owner_;

@@ -5,6 +5,7 @@
 #include "ClassicStyle.h"
 #include "EndOfSession.h"
 #include "Faces.h"
+#include "JapaneseLocale.h"
 #include "StartupFailure.h"
 #include "TaskbarText.h"
 #include "Unit1.h"
@@ -59,9 +60,11 @@ struct Arguments {
     }
 };
 
-// The user reads Japanese: Qt's own dialogs and questions speak it too.
+// The user reads Japanese: Qt's own dialogs and questions speak it too,
+// and show sizes, dates and file types as a Japanese desktop does.
 void speakJapanese()
 {
+    useJapaneseSystemLocale();
     static QTranslator qtbase;
     if (qtbase.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -6,6 +6,7 @@
 #include "Command.h"
 #include "Failure.h"
 #include "FileDialog.h"
+#include "FixedFrame.h"
 #include "LayoutScaling.h"
 #include "MemoText.h"
 #include "TemplateCommands.h"
@@ -79,6 +80,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent, kFrame), ui(std::make_uniq
     const QScreen* screen = QGuiApplication::screenAt(QPoint(property("left").toInt(), property("top").toInt()));
     scaleToScreen(*this, screen ? *screen : *QGuiApplication::primaryScreen());
     placeAtLayoutPosition(*this);
+    holdFixedFrame(*this);
 
     fill(*ui->Memo1, pellorin::bannerTemplate());
     fill(*ui->Memo2, pellorin::noBannerTemplate());

@@ -1,8 +1,11 @@
 // The file dialogs as a person reads them: at first wide enough for a
 // typical file's name, size, type and date, still centred a third down;
 // resizable, and each keeps the size it was left at until the program ends.
+// The size, type and date read as on a Japanese desktop whatever the
+// session's locale: CTest runs these under Japanese, C and English locales.
 #include "FormFixture.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -13,10 +16,14 @@
 
 namespace {
 
+const QString kTypicalFile = QStringLiteral("template_for_the_spring_stream.asx");
+const QDateTime kTypicalTime(QDate(2026, 12, 12), QTime(17, 49));
+
 struct SeenDialog {
     QSize size;
     QRect frame;
     QStringList clipped; // columns whose text does not fit
+    QStringList typical; // the typical file's size, type and date
     bool resizable = false;
     bool listed = false;
 };
@@ -43,6 +50,7 @@ private:
     {
         auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
         seen_.listed = QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }, 10000);
+        noteTypicalFile(*view);
         const QAbstractItemView* items = view; // its column hint is public there
         seen_.size = dialog.size();
         seen_.frame = dialog.frameGeometry();
@@ -53,6 +61,20 @@ private:
         if (resizeBy_.isValid())
             dialog.resize(dialog.size() + resizeBy_);
         dialog.reject();
+    }
+
+    // Its details come in after its name.
+    void noteTypicalFile(const QTreeView& view)
+    {
+        const QAbstractItemModel& model = *view.model();
+        const QModelIndexList found = model.match(model.index(0, 0, view.rootIndex()), Qt::DisplayRole, kTypicalFile, 1, Qt::MatchExactly);
+        if (found.isEmpty())
+            return;
+        const int row = found.constFirst().row();
+        auto detail = [&](int column) { return model.index(row, column, view.rootIndex()).data().toString(); };
+        QTest::qWaitFor([&] { return !detail(1).isEmpty() && !detail(3).isEmpty(); }, 10000);
+        for (int column = 1; column < 4; ++column)
+            seen_.typical.append(detail(column));
     }
 
     QSize resizeBy_;
@@ -70,6 +92,7 @@ private slots:
 
     void opensWideEnoughForEveryColumn();
     void eachDialogKeepsItsSize();
+    void detailsReadAsOnAJapaneseDesktop();
 
 private:
     QTemporaryDir folder;
@@ -80,9 +103,11 @@ private:
 void FileDialogTest::initTestCase()
 {
     QVERIFY(folder.isValid());
-    QFile file(folder.filePath(QStringLiteral("template_for_the_spring_stream.asx")));
+    QFile file(folder.filePath(kTypicalFile));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(421, 'x'));
+    QVERIFY(file.flush());
+    QVERIFY(file.setFileTime(kTypicalTime, QFileDevice::FileModificationTime));
     file.close();
     previous = QDir::currentPath();
     QDir::setCurrent(folder.path());
@@ -121,6 +146,17 @@ void FileDialogTest::eachDialogKeepsItsSize()
         DialogWatcher user; // another dialog keeps its own size
         form->ASX22Click();
         QCOMPARE(user.seen().size, first);
+    }
+}
+
+void FileDialogTest::detailsReadAsOnAJapaneseDesktop()
+{
+    const QStringList japanese = {QStringLiteral("421 バイト"), QStringLiteral("Microsoft ASX プレイリスト"),
+                                  QStringLiteral("2026/12/12 17:49")};
+    for (const char* command : {"C1Click", "ASX22Click"}) {
+        DialogWatcher user;
+        QMetaObject::invokeMethod(form.get(), command);
+        QCOMPARE(user.seen().typical, japanese);
     }
 }
 

@@ -26,6 +26,8 @@ private slots:
     void editorsFitInsideTheirPages();
     void editorsHoldTheTemplates();
     void cannotBeResizedOrMaximized();
+    void takesItselfBackFromLargerStates_data();
+    void takesItselfBackFromLargerStates();
     void carriesTheBlueIconAndItsVersion();
     void menuOverflowButtonDrawsTheStylesIcon();
 };
@@ -164,6 +166,29 @@ void WindowTest::cannotBeResizedOrMaximized()
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));
+}
+
+// As when the window manager makes it fullscreen or maximized: the window
+// returns to where and how large it was, keeping only a minimized state.
+void WindowTest::takesItselfBackFromLargerStates_data()
+{
+    QTest::addColumn<Qt::WindowStates>("made");
+    QTest::addColumn<Qt::WindowStates>("kept");
+    QTest::newRow("fullscreen") << Qt::WindowStates(Qt::WindowFullScreen) << Qt::WindowStates(Qt::WindowNoState);
+    QTest::newRow("maximized") << Qt::WindowStates(Qt::WindowMaximized) << Qt::WindowStates(Qt::WindowNoState);
+    QTest::newRow("both") << (Qt::WindowFullScreen | Qt::WindowMaximized) << Qt::WindowStates(Qt::WindowNoState);
+    QTest::newRow("minimized too") << (Qt::WindowMinimized | Qt::WindowMaximized) << Qt::WindowStates(Qt::WindowMinimized);
+}
+
+void WindowTest::takesItselfBackFromLargerStates()
+{
+    QFETCH(Qt::WindowStates, made);
+    QFETCH(Qt::WindowStates, kept);
+    const QRect frame = form->frameGeometry();
+    form->setWindowState(made);
+    QVERIFY(QTest::qWaitFor([&] { return form->windowState() == kept; }, 2000));
+    if (!(kept & Qt::WindowMinimized))
+        QTRY_COMPARE(form->frameGeometry(), frame);
 }
 
 void WindowTest::carriesTheBlueIconAndItsVersion()

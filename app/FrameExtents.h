@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QMargins>
+
+#include <optional>
+
+class QWidget;
+
+// The frame that the X window manager will put round `window`, which is
+// made but not yet shown: asked of it (EWMH _NET_REQUEST_FRAME_EXTENTS) so
+// that the window can be placed by its outer edges before it shows. None
+// off X or where the window manager does not answer.
+std::optional<QMargins> askFrameExtents(const QWidget& window);
