@@ -62,13 +62,34 @@ struct Arguments {
 
 // The user reads Japanese: Qt's own dialogs and questions speak it too,
 // and show sizes, dates and file types as a Japanese desktop does.
+// Qt 6 asks for the file list's "Folder", "Drive" and the like under a
+// context of their own, while its Japanese catalog still files them under
+// the file dialog's.
+class MovedContexts final : public QTranslator {
+public:
+    explicit MovedContexts(const QTranslator& catalog) : catalog_(catalog) {}
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") == 0)
+            return catalog_.translate("QFileDialog", source, disambiguation, n);
+        return {};
+    }
+
+private:
+    const QTranslator& catalog_;
+};
+
 void speakJapanese()
 {
     useJapaneseSystemLocale();
     static QTranslator qtbase;
-    if (qtbase.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtbase);
+    if (!qtbase.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    QCoreApplication::installTranslator(&qtbase);
+    static MovedContexts moved(qtbase);
+    QCoreApplication::installTranslator(&moved);
 }
 
 // Qt's file dialog keeps its history and sidebar in a settings file; the

@@ -1,7 +1,7 @@
 // The file dialogs as a person reads them: at first wide enough for a
 // typical file's name, size, type and date, still centred a third down;
 // resizable, and each keeps the size it was left at until the program ends.
-// The size, type and date read as on a Japanese desktop whatever the
+// The size, type and date, a folder's type too, read as on a Japanese desktop whatever the
 // session's locale: CTest runs these under Japanese, C and English locales.
 #include "FormFixture.h"
 
@@ -18,12 +18,14 @@ namespace {
 
 const QString kTypicalFile = QStringLiteral("template_for_the_spring_stream.asx");
 const QDateTime kTypicalTime(QDate(2026, 12, 12), QTime(17, 49));
+const QString kFolder = QStringLiteral("spring");
 
 struct SeenDialog {
     QSize size;
     QRect frame;
     QStringList clipped; // columns whose text does not fit
     QStringList typical; // the typical file's size, type and date
+    QString folderType;
     bool resizable = false;
     bool listed = false;
 };
@@ -75,6 +77,9 @@ private:
         QTest::qWaitFor([&] { return !detail(1).isEmpty() && !detail(3).isEmpty(); }, 10000);
         for (int column = 1; column < 4; ++column)
             seen_.typical.append(detail(column));
+        const QModelIndexList folder = model.match(model.index(0, 0, view.rootIndex()), Qt::DisplayRole, kFolder, 1, Qt::MatchExactly);
+        if (!folder.isEmpty())
+            seen_.folderType = model.index(folder.constFirst().row(), 2, view.rootIndex()).data().toString();
     }
 
     QSize resizeBy_;
@@ -109,6 +114,7 @@ void FileDialogTest::initTestCase()
     QVERIFY(file.flush());
     QVERIFY(file.setFileTime(kTypicalTime, QFileDevice::FileModificationTime));
     file.close();
+    QVERIFY(QDir(folder.path()).mkdir(kFolder));
     previous = QDir::currentPath();
     QDir::setCurrent(folder.path());
 }
@@ -157,6 +163,7 @@ void FileDialogTest::detailsReadAsOnAJapaneseDesktop()
         DialogWatcher user;
         QMetaObject::invokeMethod(form.get(), command);
         QCOMPARE(user.seen().typical, japanese);
+        QCOMPARE(user.seen().folderType, QStringLiteral("フォルダ"));
     }
 }
 
