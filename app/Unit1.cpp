@@ -53,7 +53,7 @@ void saveFrom(FileDialog& dialog, MemoEdit& memo)
     try {
         ::saveFrom(memo, dialog.FileName());
     } catch (const pellorin::Failure& failure) {
-        if (failure.kind() == pellorin::FailureKind::NoCode || failure.kind() == pellorin::FailureKind::JoinedByte)
+        if (failure.kind() == pellorin::FailureKind::NoCode || failure.kind() == pellorin::FailureKind::ByteReadBack)
             selectRefusedCharacter(memo, failure);
         throw;
     }

@@ -266,47 +266,58 @@ std::size_t savedLength(char16_t c, const std::uint16_t* codes)
     return codes[c] > 0xFF || c == u'\n' || c == kParagraphSeparator ? 2 : 1;
 }
 
-// Reading `bytes` back, one character's bytes at a time, as decodeEditorText
-// splits them: a pair that is a character, a CR LF, or a single byte. The
-// second byte of a lead byte's pair that is no character is a byte of its
-// own, whatever it is.
+// Reading `bytes` back, one character's bytes at a time, as a load and
+// decodeEditorText split them: a pair that is a character, a CR LF, or a
+// single byte. The second byte of a lead byte's pair that is no character
+// is a byte of its own, whatever it is.
 class ReadBack {
 public:
     explicit ReadBack(std::string_view bytes) : bytes_(bytes) {}
 
     std::size_t nextLength(std::size_t at)
     {
+        loneBreak_ = false;
         if (std::exchange(trailOfBrokenPair_, false))
             return 1;
         const auto b = static_cast<unsigned char>(bytes_[at]);
-        if (at + 1 == bytes_.size())
-            return 1;
-        const auto next = static_cast<unsigned char>(bytes_[at + 1]);
-        if (const char16_t* row = leadRows()[b]) {
+        const bool last = at + 1 == bytes_.size();
+        const auto next = last ? 0 : static_cast<unsigned char>(bytes_[at + 1]);
+        if (const char16_t* row = leadRows()[b]; row && !last) {
             if (row[next] != 0)
                 return 2;
             trailOfBrokenPair_ = true;
             return 1;
         }
-        return b == '\r' && next == '\n' ? 2 : 1;
+        if (b == '\r' && next == '\n')
+            return 2;
+        loneBreak_ = b == '\r' || b == '\n';
+        return 1;
     }
+
+    // Whether the byte just read is a CR or LF on its own, which a load
+    // turns into a line break.
+    bool loneBreak() const { return loneBreak_; }
 
 private:
     std::string_view bytes_;
     bool trailOfBrokenPair_ = false;
+    bool loneBreak_ = false;
 };
 
 // A byte's stand-in holds a file's text only where that byte is read back
 // on its own: a lead byte's before a character (or a lone CR's before a
-// lone LF's) joins the two into one. Characters that share a code with
-// another (〜 saved as ～'s 81 60) read back as that one, but as the same
-// bytes, so only where the text and its reading part differently is the
-// text changed. The stand-in that joined, or text.size().
-std::size_t firstJoinedByte(std::u16string_view text, std::string_view bytes, std::size_t& at)
+// lone LF's) joins the two into one, and a lone CR or LF is a line break
+// to a load. Characters that share a code with another (〜 saved as ～'s
+// 81 60) read back as that one, but as the same bytes, so only where the
+// text and its reading part differently is the text changed. The stand-in
+// to blame, or text.size(); `at` is then its byte's index, and `alone`
+// tells a lone line break's from a joined one's.
+std::size_t firstByteReadBackOtherwise(std::u16string_view text, std::string_view bytes, std::size_t& at, bool& alone)
 {
     const std::uint16_t* codes = Cp932Table::instance().encodeTable();
     ReadBack reading(bytes);
     at = 0;
+    alone = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const std::size_t saved = savedLength(text[i], codes);
         const std::size_t read = reading.nextLength(at);
@@ -317,6 +328,10 @@ std::size_t firstJoinedByte(std::u16string_view text, std::string_view bytes, st
             at -= savedLength(text[i - 1], codes);
             return i - 1;
         }
+        if (reading.loneBreak()) {
+            alone = true;
+            return i;
+        }
         at += saved;
     }
     return text.size();
@@ -324,24 +339,30 @@ std::size_t firstJoinedByte(std::u16string_view text, std::string_view bytes, st
 
 // The bytes of `text`, with `bad` the index of the first character that no
 // bytes hold, or text.size().
-std::string encodeChecked(std::u16string_view text, std::size_t& bad, std::size_t& joinedAt)
+std::string encodeChecked(std::u16string_view text, std::size_t& bad, std::size_t& byteAt, bool& alone)
 {
     bool escaped = false;
     std::string bytes = encode(text, bad, escaped);
-    joinedAt = bytes.size();
+    byteAt = bytes.size();
+    alone = false;
     if (bad == text.size() && escaped)
-        bad = firstJoinedByte(text, bytes, joinedAt);
+        bad = firstByteReadBackOtherwise(text, bytes, byteAt, alone);
     return bytes;
 }
 
 // The failure for the stand-in text[at] whose byte bytes[byteAt] would be
-// read back joined with the character after it.
-Failure joinedByteFailure(std::u16string_view text, std::size_t at, std::string_view bytes, std::size_t byteAt)
+// read back otherwise: joined with the character after it, or `alone` a
+// line break.
+Failure byteReadBackFailure(std::u16string_view text, std::size_t at, std::string_view bytes, std::size_t byteAt,
+                            bool alone)
 {
+    const auto byte = static_cast<unsigned char>(bytes[byteAt]);
+    if (alone)
+        return Failure::byteReadBack(byte, 0, u"\n", lineAt(text, at), at);
     const std::uint16_t* codes = Cp932Table::instance().encodeTable();
     const std::size_t length = savedLength(text[at], codes) + savedLength(text[at + 1], codes);
-    return Failure::joinedByte(static_cast<unsigned char>(bytes[byteAt]), text[at + 1],
-                               decodeEditorText(bytes.substr(byteAt, length)), lineAt(text, at), at);
+    return Failure::byteReadBack(byte, text[at + 1], decodeEditorText(bytes.substr(byteAt, length)), lineAt(text, at),
+                                 at);
 }
 
 } // namespace
@@ -349,18 +370,20 @@ Failure joinedByteFailure(std::u16string_view text, std::size_t at, std::string_
 std::string encodeEditorText(std::u16string_view text)
 {
     std::size_t bad = 0;
-    std::size_t joinedAt = 0;
-    std::string bytes = encodeChecked(text, bad, joinedAt);
+    std::size_t byteAt = 0;
+    bool alone = false;
+    std::string bytes = encodeChecked(text, bad, byteAt, alone);
     if (bad != text.size())
-        throw joinedAt < bytes.size() ? joinedByteFailure(text, bad, bytes, joinedAt) : noCodeFailure(text, bad);
+        throw byteAt < bytes.size() ? byteReadBackFailure(text, bad, bytes, byteAt, alone) : noCodeFailure(text, bad);
     return bytes;
 }
 
 std::optional<std::string> tryEncodeEditorText(std::u16string_view text)
 {
     std::size_t bad = 0;
-    std::size_t joinedAt = 0;
-    std::string bytes = encodeChecked(text, bad, joinedAt);
+    std::size_t byteAt = 0;
+    bool alone = false;
+    std::string bytes = encodeChecked(text, bad, byteAt, alone);
     if (bad != text.size())
         return std::nullopt;
     return bytes;

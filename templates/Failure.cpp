@@ -11,7 +11,7 @@ namespace {
 bool namesAFile(FailureKind kind)
 {
     return kind != FailureKind::EditorRefused && kind != FailureKind::OutOfMemory && kind != FailureKind::NoCode
-           && kind != FailureKind::JoinedByte;
+           && kind != FailureKind::ByteReadBack;
 }
 
 } // namespace
@@ -37,10 +37,10 @@ Failure Failure::specialFile(FailureKind kind, unsigned type, const std::string&
     return failure;
 }
 
-Failure Failure::joinedByte(unsigned char byte, char16_t next, std::u16string readAs, std::size_t line,
-                            std::size_t position)
+Failure Failure::byteReadBack(unsigned char byte, char16_t next, std::u16string readAs, std::size_t line,
+                              std::size_t position)
 {
-    Failure failure(FailureKind::JoinedByte);
+    Failure failure(FailureKind::ByteReadBack);
     failure.byte_ = byte;
     failure.character_ = next;
     failure.readAs_ = std::move(readAs);
@@ -61,7 +61,7 @@ const char* Failure::what() const noexcept
     case FailureKind::EditorRefused: return "pellorin: the text exceeds the editor's capacity";
     case FailureKind::OutOfMemory: return "pellorin: out of memory";
     case FailureKind::NoCode: return "pellorin: a character has no code page 932 code";
-    case FailureKind::JoinedByte: return "pellorin: a byte would be read back joined with the next character";
+    case FailureKind::ByteReadBack: return "pellorin: a byte would be read back as another text";
     }
     return "pellorin: failure";
 }

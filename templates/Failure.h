@@ -16,7 +16,7 @@ enum class FailureKind {
     EditorRefused, // the editor would hold more than its capacity
     OutOfMemory,
     NoCode,        // a character of the editor's text has no code page 932 code
-    JoinedByte,    // a byte's stand-in would be read back joined with the character after it
+    ByteReadBack,  // a byte's stand-in would be read back as another text
 };
 
 // The one failure the program reports to its user: what failed, with the
@@ -34,9 +34,10 @@ public:
     // `type` is its S_IFMT bits, and no system call failed.
     static Failure specialFile(FailureKind kind, unsigned type, const std::string& path);
     // The stand-in for `byte` at `position` on `line`, whose byte and the
-    // character `next` after it would read back as `readAs`.
-    static Failure joinedByte(unsigned char byte, char16_t next, std::u16string readAs, std::size_t line,
-                              std::size_t position);
+    // character `next` after it would read back as `readAs`; `next` is 0
+    // for a lone CR or LF, which a load makes a line break on its own.
+    static Failure byteReadBack(unsigned char byte, char16_t next, std::u16string readAs, std::size_t line,
+                                std::size_t position);
 
     FailureKind kind() const { return kind_; }
     // The errno of the system call that failed; 0 where none did.

@@ -154,10 +154,12 @@ std::string shownAs(std::u16string_view characters)
     return out;
 }
 
-std::string joinedByteMessage(const Failure& failure)
+std::string byteReadBackMessage(const Failure& failure)
 {
-    return std::to_string(failure.line()) + " 行目のバイト " + hexByte(failure.byte()) + " と後ろの "
-           + shownAs(std::u16string(1, static_cast<char16_t>(failure.character()))) + " は "
+    const std::string byte = std::to_string(failure.line()) + " 行目のバイト " + hexByte(failure.byte());
+    if (failure.character() == 0)
+        return byte + " は読み込むと改行になるため書けません";
+    return byte + " と後ろの " + shownAs(std::u16string(1, static_cast<char16_t>(failure.character()))) + " は "
            + shownAs(failure.readAs()) + " と読まれるため書けません";
 }
 
@@ -192,8 +194,8 @@ std::string failureMessage(const Failure& failure)
         return "メモリが足りません";
     case FailureKind::NoCode:
         return noCodeMessage(failure);
-    case FailureKind::JoinedByte:
-        return joinedByteMessage(failure);
+    case FailureKind::ByteReadBack:
+        return byteReadBackMessage(failure);
     }
     return failure.what();
 }

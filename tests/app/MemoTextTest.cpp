@@ -2,6 +2,7 @@
 
 #include "EditorCodec.h"
 #include "Failure.h"
+#include "LineBreaks.h"
 #include "MemoEdit.h"
 #include "TemplateCommands.h"
 
@@ -69,8 +70,9 @@ void MemoTextTest::bytesSurviveTheWidget_data()
         {"no final break", "line\r\nlast"sv},
         {"empty lines", "\r\n\r\n\r\n"sv},
     };
+    // As a load hands them over.
     for (const auto& row : rows)
-        QTest::newRow(row.name) << QByteArray(row.bytes.data(), static_cast<qsizetype>(row.bytes.size()));
+        QTest::newRow(row.name) << QByteArray::fromStdString(pellorin::normalizeLineBreaks(row.bytes));
 }
 
 void MemoTextTest::bytesSurviveTheWidget()
@@ -89,6 +91,8 @@ void MemoTextTest::everyByteAndPairSurvivesTheWidget()
     for (int lead = 0x81; lead < 0x100; ++lead)
         for (int trail = 1; trail < 256; ++trail)
             all += {static_cast<char>(lead), static_cast<char>(trail), ' '};
+    // As a load hands it over: a CR or LF on its own made a line break.
+    all = pellorin::normalizeLineBreaks(all);
     MemoText text(*memo);
     QVERIFY(text.replaceText(all));
     QVERIFY(text.text() == all);
@@ -164,7 +168,9 @@ void MemoTextTest::capacityCountsWhatTheEditorCounts()
     MemoText text(*memo);
     QVERIFY(text.replaceText("before"));
     QCOMPARE(text.replaceText(bytes.toStdString()), fits);
-    QCOMPARE(QByteArray::fromStdString(text.text()), fits ? bytes : QByteArray("before"));
+    const std::u16string shown = pellorin::decodeEditorText(fits ? bytes.toStdString() : std::string("before"));
+    QCOMPARE(memo->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')),
+             QString::fromStdU16String(shown));
     if (fits)
         QVERIFY(memo->document()->characterCount() - 1 <= memo->capacity());
 }

@@ -4,6 +4,7 @@
 #include "BuiltInTemplates.h"
 #include "Cp932Table.h"
 #include "Failure.h"
+#include "LineBreaks.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,10 @@ using namespace pellorin;
 
 namespace {
 
-std::string roundTrip(std::string_view b) { return encodeEditorText(decodeEditorText(b)); }
+// Bytes as an editor holds them after a load: every line break CR LF but a
+// lead byte's CR or LF, and what the editor gives back for them.
+std::string loaded(std::string_view b) { return normalizeLineBreaks(b); }
+std::string roundTrip(std::string_view b) { return encodeEditorText(decodeEditorText(loaded(b))); }
 
 } // namespace
 
@@ -47,19 +51,19 @@ TEST(EditorCodec, HostileBytesComeBackUnchanged)
         "\xA1\xDF"sv,        // half-width katakana
     };
     for (std::string_view c : cases)
-        EXPECT_EQ(roundTrip(c), std::string(c)) << testing::PrintToString(std::string(c));
+        EXPECT_EQ(roundTrip(c), loaded(c)) << testing::PrintToString(std::string(c));
 }
 
 TEST(EditorCodec, EverySingleByteAndEveryPairComesBack)
 {
     for (int b = 1; b < 256; ++b) {
         const std::string one(1, static_cast<char>(b));
-        ASSERT_EQ(roundTrip(one), one) << b;
+        ASSERT_EQ(roundTrip(one), loaded(one)) << b;
     }
     for (int lead = 0x81; lead < 0x100; ++lead)
         for (int trail = 1; trail < 256; ++trail) {
             const std::string two{static_cast<char>(lead), static_cast<char>(trail)};
-            ASSERT_EQ(roundTrip(two), two) << lead << " " << trail;
+            ASSERT_EQ(roundTrip(two), loaded(two)) << lead << " " << trail;
         }
 }
 
@@ -189,7 +193,7 @@ TEST(EditorCodec, SharedCharactersBesideByteBoxesSave)
     }
 }
 
-TEST(EditorCodec, ByteBoxJoinedWithTheNextCharacterFailsNamingBoth)
+TEST(EditorCodec, ByteBoxReadBackOtherwiseFailsNamingIt)
 {
     const struct {
         std::u16string_view text;
@@ -208,6 +212,10 @@ TEST(EditorCodec, ByteBoxJoinedWithTheNextCharacterFailsNamingBoth)
         {u"\uF783あ", 0x83, u'あ', u"\u30E2\uF7A0", 1, 0},     // and the first byte of a character
         {u"\uF785あ", 0x85, u'あ', u"\uF785\uF782\uF7A0", 1, 0},
         {u"〜\uF780\n\uF783〜", 0x83, u'〜', u"メ`", 2, 3}, // a shared character is no excuse
+        // A lone CR or LF, its lead byte deleted: a load makes it a break.
+        {u"x\uF70Dy", 0x0D, 0, u"\n", 1, 1},
+        {u"a\nx\uF70A", 0x0A, 0, u"\n", 2, 3},
+        {u"\uF70D\n", 0x0D, 0, u"\n", 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(encodeEditorText(c.text.substr(0, c.position))));
@@ -215,7 +223,7 @@ TEST(EditorCodec, ByteBoxJoinedWithTheNextCharacterFailsNamingBoth)
             encodeEditorText(c.text);
             ADD_FAILURE() << "no failure";
         } catch (const Failure& f) {
-            EXPECT_EQ(f.kind(), FailureKind::JoinedByte);
+            EXPECT_EQ(f.kind(), FailureKind::ByteReadBack);
             EXPECT_EQ(f.byte(), c.byte);
             EXPECT_EQ(f.character(), c.next);
             EXPECT_EQ(f.readAs(), c.readAs);
@@ -231,7 +239,7 @@ TEST(EditorCodec, ByteBoxThatReadsBackAsItsByteSaves)
     // The bytes are what counts: a pasted stand-in for "V" saves as "V".
     EXPECT_EQ(encodeEditorText(u"\uF756"), "V");
     EXPECT_EQ(encodeEditorText(u"\uF783\uF70D"), "\x83\r");
-    EXPECT_EQ(encodeEditorText(u"\uF70D\n"), "\r\r\n");
+    EXPECT_EQ(encodeEditorText(u"\uF783\uF70A\n"), "\x83\n\r\n");
 }
 
 TEST(EditorCodec, DecodedLengthCountsWhatDecodingGives)

@@ -28,7 +28,7 @@ bool refusesOtherThanStandIn(const QString& text)
         pellorin::encodeEditorText({reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())});
         return false;
     } catch (const pellorin::Failure& failure) {
-        if (failure.kind() == pellorin::FailureKind::JoinedByte)
+        if (failure.kind() == pellorin::FailureKind::ByteReadBack)
             return false;
         const char32_t c = failure.character();
         return c < pellorin::editor_codec::kByteEscapeBase || c >= pellorin::editor_codec::kByteEscapeBase + 0x100;
