@@ -40,12 +40,16 @@ int explainedLine(const QLabel& label, const MemoEdit& memo)
     return below / lineHeight + 1;
 }
 
+// A guide label's buddy is its editor: Qt's bridge then reports the label
+// as label-for the editor, and the editor as labelled-by its guide labels.
+// The captions hold no "&", so the buddy brings no shortcut.
 void describePage(MemoEdit& memo, const QList<QLabel*>& labels)
 {
     std::map<int, QString> guides;
     for (QLabel* label : labels)
         if (const int line = explainedLine(*label, memo)) {
             label->setAccessibleDescription(QStringLiteral("%1 行目の説明").arg(line));
+            label->setBuddy(&memo);
             guides[line] = label->text();
         }
     QStringList lines;

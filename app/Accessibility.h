@@ -8,7 +8,8 @@ class QTabWidget;
 // first interface it makes for a widget.
 void giveThePagesTheirRole();
 
-// Each guide label says which editor line it explains, and each editor's
-// description lists its lines with the guide labels' captions. Reads the
+// Each guide label says which editor line it explains and is related to
+// its editor as its label; each editor's description lists its lines with
+// the guide labels' captions. Reads the
 // layout's places, so it runs before scaling.
 void describePagesForAssistiveTechnology(QTabWidget& pages);

@@ -15,12 +15,15 @@
 
 namespace {
 
-// A menu item captioned "-" is a separator line.
+// A menu item captioned "-" is a separator line, which has no name for a
+// screen reader to read.
 void makeSeparators(QMainWindow& form)
 {
     for (QAction* action : form.findChildren<QAction*>(Qt::FindDirectChildrenOnly))
-        if (action->text() == QLatin1String("-"))
+        if (action->text() == QLatin1String("-")) {
             action->setSeparator(true);
+            action->setText(QString());
+        }
 }
 
 void fill(MemoEdit& memo, std::string_view bytes)

@@ -19,6 +19,15 @@ QAccessibleInterface* walkTo(QAccessibleInterface* from, const QWidget* widget)
     return nullptr;
 }
 
+// The layout names of the parts related to `part` as `relation`.
+QStringList related(const QWidget& part, QAccessible::Relation relation)
+{
+    QStringList names;
+    for (const auto& [other, kind] : QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&part))->relations(relation))
+        names.append(kind == relation && other ? other->object()->objectName() : QStringLiteral("?"));
+    return names;
+}
+
 } // namespace
 
 class AccessibilityTest : public FormTestCase {
@@ -27,6 +36,9 @@ class AccessibilityTest : public FormTestCase {
 private slots:
     void partsHaveNamesRolesAndDescriptions_data();
     void partsHaveNamesRolesAndDescriptions();
+    void guideLabelsAreTheLabelsOfTheirEditor_data();
+    void guideLabelsAreTheLabelsOfTheirEditor();
+    void separatorsHaveNoName();
 };
 
 void AccessibilityTest::partsHaveNamesRolesAndDescriptions_data()
@@ -67,6 +79,47 @@ void AccessibilityTest::partsHaveNamesRolesAndDescriptions()
     QCOMPARE(found->text(QAccessible::Description), description);
     // A screen reader walks there from the window.
     QCOMPARE(walkTo(QAccessible::queryAccessibleInterface(form.get()), widget), found);
+}
+
+void AccessibilityTest::guideLabelsAreTheLabelsOfTheirEditor_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QStringList>("guides");
+    QTest::addColumn<QStringList>("unrelated");
+    QTest::newRow("ASX-1") << "Memo1"
+                           << QStringList{"Label21", "Label23", "Label22", "Label24", "Label25", "Label26", "Label27", "Label28"}
+                           << QStringList{"Label14", "Label20"};
+    QTest::newRow("ASX-2") << "Memo2" << QStringList{"Label15", "Label16", "Label5", "Label17", "Label18"}
+                           << QStringList{"Label1", "Label19"};
+}
+
+void AccessibilityTest::guideLabelsAreTheLabelsOfTheirEditor()
+{
+    QFETCH(QString, editor);
+    QFETCH(QStringList, guides);
+    QFETCH(QStringList, unrelated);
+    const auto* memo = part<MemoEdit>(*form, editor.toLatin1().constData());
+
+    QStringList labels = related(*memo, QAccessible::Label);
+    labels.sort();
+    guides.sort();
+    QCOMPARE(labels, guides);
+    for (const QString& guide : guides)
+        QCOMPARE(related(*part<QLabel>(*form, guide.toLatin1().constData()), QAccessible::Labelled), QStringList{editor});
+    for (const QString& heading : unrelated)
+        QCOMPARE(related(*part<QLabel>(*form, heading.toLatin1().constData()), QAccessible::Labelled), QStringList{});
+}
+
+void AccessibilityTest::separatorsHaveNoName()
+{
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(part<QMenu>(*form, "F1"));
+    QStringList items;
+    for (int i = 0; i < menu->childCount(); ++i) {
+        QAccessibleInterface* item = menu->child(i);
+        items.append(item->role() == QAccessible::Separator ? "[" + item->text(QAccessible::Name) + "]"
+                                                            : item->text(QAccessible::Name));
+    }
+    QCOMPARE(items, (QStringList{"ASX-1 読込(1)", "ASX-1 作成(2)", "[]", "ASX-2 読込(3)", "ASX-2 作成(4)", "[]", "閉じる(Z)"}));
 }
 
 QTEST_MAIN(AccessibilityTest)
