@@ -19,12 +19,15 @@ QAccessibleInterface* walkTo(QAccessibleInterface* from, const QWidget* widget)
     return nullptr;
 }
 
-// The layout names of the parts related to `part` as `relation`.
+// The layout names of the parts that `relation` ties to `part`, each
+// marked with the kind of tie where it is not a label's.
 QStringList related(const QWidget& part, QAccessible::Relation relation)
 {
     QStringList names;
-    for (const auto& [other, kind] : QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&part))->relations(relation))
-        names.append(kind == relation && other ? other->object()->objectName() : QStringLiteral("?"));
+    for (const auto& [other, kind] : QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&part))->relations(relation)) {
+        const QString name = other ? other->object()->objectName() : QStringLiteral("?");
+        names.append(kind == QAccessible::Labelled ? name : QStringLiteral("%1 as %2").arg(name).arg(int(kind)));
+    }
     return names;
 }
 
@@ -85,7 +88,7 @@ void AccessibilityTest::guideLabelsAreTheLabelsOfTheirEditor_data()
 {
     QTest::addColumn<QString>("editor");
     QTest::addColumn<QStringList>("guides");
-    QTest::addColumn<QStringList>("unrelated");
+    QTest::addColumn<QStringList>("headings");
     QTest::newRow("ASX-1") << "Memo1"
                            << QStringList{"Label21", "Label23", "Label22", "Label24", "Label25", "Label26", "Label27", "Label28"}
                            << QStringList{"Label14", "Label20"};
@@ -93,21 +96,18 @@ void AccessibilityTest::guideLabelsAreTheLabelsOfTheirEditor_data()
                            << QStringList{"Label1", "Label19"};
 }
 
+// Label-for the editor, one way only: a screen reader would read the
+// labels of a labelled-by editor in place of its name.
 void AccessibilityTest::guideLabelsAreTheLabelsOfTheirEditor()
 {
     QFETCH(QString, editor);
     QFETCH(QStringList, guides);
-    QFETCH(QStringList, unrelated);
-    const auto* memo = part<MemoEdit>(*form, editor.toLatin1().constData());
-
-    QStringList labels = related(*memo, QAccessible::Label);
-    labels.sort();
-    guides.sort();
-    QCOMPARE(labels, guides);
+    QFETCH(QStringList, headings);
     for (const QString& guide : guides)
-        QCOMPARE(related(*part<QLabel>(*form, guide.toLatin1().constData()), QAccessible::Labelled), QStringList{editor});
-    for (const QString& heading : unrelated)
-        QCOMPARE(related(*part<QLabel>(*form, heading.toLatin1().constData()), QAccessible::Labelled), QStringList{});
+        QCOMPARE(related(*part<QLabel>(*form, guide.toLatin1().constData()), QAccessible::AllRelations), QStringList{editor});
+    for (const QString& heading : headings)
+        QCOMPARE(related(*part<QLabel>(*form, heading.toLatin1().constData()), QAccessible::AllRelations), QStringList{});
+    QCOMPARE(related(*part<MemoEdit>(*form, editor.toLatin1().constData()), QAccessible::Label), QStringList{});
 }
 
 void AccessibilityTest::separatorsHaveNoName()
