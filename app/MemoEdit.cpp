@@ -1,12 +1,17 @@
 #include "MemoEdit.h"
 
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextDocument>
+#include <QTextBlock>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -65,8 +70,41 @@ bool MemoEdit::wouldExceedCapacity(qsizetype added) const
     return held - replaced + added > capacity_;
 }
 
+void MemoEdit::commitComposition()
+{
+    const auto shown = [this] { return textCursor().block().layout()->preeditAreaText(); };
+    const QString composed = shown();
+    if (composed.isEmpty())
+        return;
+    QGuiApplication::inputMethod()->commit();
+    // Without an input method of the platform's, it is still shown.
+    if (const QString left = shown(); !left.isEmpty()) {
+        QInputMethodEvent committed;
+        committed.setCommitString(left);
+        inputMethodEvent(&committed);
+        return;
+    }
+    // ibus commits the word once more when Qt resets it after committing.
+    echo_ = composed;
+}
+
+// The echo comes once, before anything else the input method sends but the
+// end of the preedit; whatever else comes first ends the wait for it.
+bool MemoEdit::isEchoOfCommittedComposition(const QInputMethodEvent& event)
+{
+    if (echo_.isEmpty() || (event.commitString().isEmpty() && event.preeditString().isEmpty()))
+        return false;
+    const QString echo = std::exchange(echo_, QString());
+    return event.commitString() == echo && event.preeditString().isEmpty() && event.replacementLength() == 0;
+}
+
 void MemoEdit::keyPressEvent(QKeyEvent* event)
 {
+    echo_.clear();
+    // Alt leads to the menu. The input method would take the letter that
+    // follows it as part of the word, so the word is committed first.
+    if (event->key() == Qt::Key_Alt)
+        commitComposition();
     if (breaksTheLine(*event) && event->modifiers() != Qt::NoModifier) {
         QKeyEvent plain(event->type(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), event->isAutoRepeat(), event->count());
         keyPressEvent(&plain);
@@ -85,6 +123,10 @@ void MemoEdit::keyPressEvent(QKeyEvent* event)
 
 void MemoEdit::inputMethodEvent(QInputMethodEvent* event)
 {
+    if (isEchoOfCommittedComposition(*event)) {
+        event->accept();
+        return;
+    }
     if (wouldExceedCapacity(event->commitString().size())) {
         event->accept();
         return;

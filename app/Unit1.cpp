@@ -10,7 +10,7 @@
 #include "MemoText.h"
 #include "TemplateCommands.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 
 namespace {
@@ -78,6 +78,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent, kFrame), ui(std::make_uniq
     OpenDialog2 = new FileDialog(this, FileDialog::Kind::Open, "OpenDialog2");
     SaveDialog2 = new FileDialog(this, FileDialog::Kind::Save, "SaveDialog2");
     makeSeparators(*this);
+    // A word still being composed goes into the text before the menu
+    // opens, so that a save writes what the editor shows.
+    connect(ui->F1, &QMenu::aboutToShow, this, [] {
+        if (auto* memo = qobject_cast<MemoEdit*>(QApplication::focusWidget()))
+            memo->commitComposition();
+    });
     describePagesForAssistiveTechnology(*ui->PageControl1);
     const QScreen* screen = QGuiApplication::screenAt(QPoint(property("left").toInt(), property("top").toInt()));
     scaleToScreen(*this, screen ? *screen : *QGuiApplication::primaryScreen());
