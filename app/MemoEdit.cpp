@@ -11,7 +11,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -76,31 +75,40 @@ void MemoEdit::commitComposition()
     const QString composed = shown();
     if (composed.isEmpty())
         return;
+    committing_ = {composed, false};
     QGuiApplication::inputMethod()->commit();
+    // fcitx5 commits the word but goes on composing it, and would take the
+    // next key as part of it.
+    QGuiApplication::inputMethod()->reset();
     // Without an input method of the platform's, it is still shown.
-    if (const QString left = shown(); !left.isEmpty()) {
+    if (!shown().isEmpty()) {
         QInputMethodEvent committed;
-        committed.setCommitString(left);
+        committed.setCommitString(composed);
         inputMethodEvent(&committed);
-        return;
     }
-    // ibus commits the word once more when Qt resets it after committing.
-    echo_ = composed;
 }
 
-// The echo comes once, before anything else the input method sends but the
-// end of the preedit; whatever else comes first ends the wait for it.
-bool MemoEdit::isEchoOfCommittedComposition(const QInputMethodEvent& event)
+// Qt's front end for ibus commits the word and then resets ibus, which
+// commits it once more. That second commit comes before anything else the
+// input method sends but the end of the preedit; whatever else comes
+// first ends the wait for it.
+bool MemoEdit::isSecondCommitOfComposition(const QInputMethodEvent& event)
 {
-    if (echo_.isEmpty() || (event.commitString().isEmpty() && event.preeditString().isEmpty()))
+    if (committing_.word.isEmpty() || (event.commitString().isEmpty() && event.preeditString().isEmpty()))
         return false;
-    const QString echo = std::exchange(echo_, QString());
-    return event.commitString() == echo && event.preeditString().isEmpty() && event.replacementLength() == 0;
+    const bool same = event.commitString() == committing_.word && event.preeditString().isEmpty()
+                      && event.replacementLength() == 0;
+    if (same && !committing_.committed) {
+        committing_.committed = true;
+        return false;
+    }
+    committing_ = {};
+    return same;
 }
 
 void MemoEdit::keyPressEvent(QKeyEvent* event)
 {
-    echo_.clear();
+    committing_ = {};
     // Alt leads to the menu. The input method would take the letter that
     // follows it as part of the word, so the word is committed first.
     if (event->key() == Qt::Key_Alt)
@@ -123,7 +131,7 @@ void MemoEdit::keyPressEvent(QKeyEvent* event)
 
 void MemoEdit::inputMethodEvent(QInputMethodEvent* event)
 {
-    if (isEchoOfCommittedComposition(*event)) {
+    if (isSecondCommitOfComposition(*event)) {
         event->accept();
         return;
     }

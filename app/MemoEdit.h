@@ -34,8 +34,13 @@ protected:
 
 private:
     void hideSelectionWithoutFocus();
-    bool isEchoOfCommittedComposition(const QInputMethodEvent& event);
+    bool isSecondCommitOfComposition(const QInputMethodEvent& event);
 
     qsizetype capacity_ = kCapacity;
-    QString echo_;
+    // The word that commitComposition committed, and whether the commit
+    // has reached the text.
+    struct Committing {
+        QString word;
+        bool committed = false;
+    } committing_;
 };

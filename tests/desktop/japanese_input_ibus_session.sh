@@ -47,10 +47,17 @@ window() {
 }
 key() { xdotool key --delay 60 "$@"; sleep 0.3; }
 
-# Alt+F, then the item for ASX-1's save; the name typed as plain keys.
+# Alt, then F a moment later, as a person presses them, while a word is
+# being composed: the menu opens at once.
+alt_f_while_composing() {
+    xdotool keydown alt sleep 0.2 key f keyup alt
+    x_wait_until 4 x_menu_shown "$app_pid" || fail "Alt+F opened no menu while a word was being composed"
+}
+
+# With the File menu open: the item for ASX-1's save; the name typed as
+# plain keys.
 save_as() {
     local name=$1 _
-    x_open_menu "$app_pid" "$2" || fail "the File menu did not open"
     key 2
     window "名前を付けて保存" >/dev/null
     engine xkb:us::eng
@@ -69,7 +76,8 @@ xdotool type --delay 80 nihongo
 sleep 0.3
 key space
 key Return
-save_as typed1 alt+f
+x_open_menu "$app_pid" alt+f || fail "the File menu did not open"
+save_as typed1
 
 # にほんご is being composed when Alt+F comes: it goes into the text as
 # shown, and the menu opens.
@@ -77,7 +85,8 @@ xdotool windowfocus --sync "$main"
 engine mozc-jp
 xdotool type --delay 80 nihongo
 sleep 0.5
-save_as typed2 alt+f
+alt_f_while_composing
+save_as typed2
 
 # Alt+F, Z: closes at once with exit code 0.
 xdotool windowfocus --sync "$main"
