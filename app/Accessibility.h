@@ -11,6 +11,5 @@ void giveThePagesTheirRole();
 
 // Each guide label says which editor line it explains and is label-for its
 // editor; each editor's description lists its lines with the guide labels'
-// captions. Reads the
-// layout's places, so it runs before scaling.
+// captions. Reads the layout's places, so it runs before scaling.
 void describePagesForAssistiveTechnology(QTabWidget& pages);
