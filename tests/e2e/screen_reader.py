@@ -16,7 +16,7 @@ import sys
 import time
 
 import pyatspi
-from gi.repository import Atspi
+from gi.repository import Atspi, GLib
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
@@ -51,6 +51,10 @@ def wait_for(probe, seconds=30):
     """What probe finds once it finds something; None when time runs out."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
+        # What the bus said meanwhile, as a screen reader's main loop takes
+        # it: the desktop learns of a program that registers so.
+        while GLib.MainContext.default().iteration(False):
+            pass
         try:
             found = probe()
         except Exception:  # the tree changes while it is read
@@ -143,10 +147,11 @@ def main():
     launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"])
     app_process = None
     try:
-        # The accessibility bus is there once the launcher answers for it.
-        need("the accessibility bus did not start", lambda: subprocess.run(
-            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-             "org.a11y.Bus.GetAddress"], capture_output=True).returncode == 0)
+        # The accessibility bus is there once the launcher owns its name. Asking
+        # the bus for it before would start a second launcher.
+        need("the accessibility bus did not start", lambda: "true" in subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+             "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"], capture_output=True, text=True).stdout)
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         with open(os.path.join(scratch, "app.log"), "wb") as log:
             app_process = subprocess.Popen([pellorin], env=env, stdout=log, stderr=log)
@@ -157,7 +162,12 @@ def main():
                 candidate = desktop.getChildAtIndex(i)
                 if candidate is not None and candidate.get_process_id() == app_process.pid:
                     return candidate
-        app = need("the program did not register with the accessibility bus", registered)
+        app = wait_for(registered)
+        if not app:
+            desktop = pyatspi.Registry.getDesktop(0)
+            known = [(a.name, a.get_process_id()) for a in desktop if a is not None]
+            sys.exit(f"FAIL the program (process {app_process.pid}, exit code {app_process.poll()}) did not "
+                     f"register with the accessibility bus; registered: {known}")
         # Read what the program says now, not what an earlier answer left.
         app.set_cache_mask(Atspi.Cache.NONE)
         frame = need("no frame", lambda: find(app, pyatspi.ROLE_FRAME, window_title)[0])
@@ -258,10 +268,15 @@ def main():
         launcher.terminate()
         launcher.wait()
     if failures:
-        with open(os.path.join(scratch, "app.log"), errors="replace") as log:
-            print("the program said:\n" + log.read(), file=sys.stderr)
         sys.exit(f"{len(failures)} checks failed")
 
 
 if __name__ == "__main__":
-    main()
+    try:
+        main()
+    except SystemExit as failed:
+        log = os.path.join(sys.argv[4], "app.log")
+        if failed.code and os.path.exists(log):
+            with open(log, errors="replace") as said:
+                print("the program said:\n" + said.read(), file=sys.stderr)
+        raise

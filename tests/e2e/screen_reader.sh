@@ -8,6 +8,7 @@ pellorin=$1 print_template=$2 python=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../desktop/common.sh"
 need xdotool xdotool
+need xprop x11-utils
 need dbus-run-session dbus-daemon
 need dbus-send dbus-bin
 [ -x /usr/libexec/at-spi-bus-launcher ] && [ -x /usr/libexec/at-spi2-registryd ] \
@@ -17,5 +18,10 @@ need dbus-send dbus-bin
 "$print_template" banner >"$scratch/banner.txt"
 "$print_template" nobanner >"$scratch/nobanner.txt"
 start_xvfb
+# The X server starts anew, refusing clients meanwhile, whenever its last
+# client leaves, which happens early in the session; a client that stays
+# keeps it up.
+xprop -root -spy >/dev/null 2>&1 &
+cleanup_steps+=("kill $!")
 timeout 150 dbus-run-session -- "$python" "$here/screen_reader.py" \
     "$pellorin" "$scratch/banner.txt" "$scratch/nobanner.txt" "$scratch"
