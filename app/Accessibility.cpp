@@ -21,12 +21,51 @@ bool isPage(const QWidget& widget)
     return stack && qobject_cast<const QStackedWidget*>(stack) && qobject_cast<const QTabWidget*>(stack->parentWidget());
 }
 
-QAccessibleInterface* pageInterface(const QString&, QObject* object)
+// Marks a guide label with the editor line it explains.
+constexpr char kExplainedLine[] = "explainedLine";
+
+// A guide label: its caption, and label-for the editor beside it. The
+// editor is not labelled-by in turn: a screen reader reads an object's
+// labels in place of its name, so the editor would be called by one
+// guide's caption.
+class GuideLabel : public QAccessibleWidget {
+public:
+    explicit GuideLabel(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<const QLabel*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override
+    {
+        auto found = QAccessibleWidget::relations(match);
+        const QWidget* page = widget()->parentWidget();
+        if ((match & QAccessible::Labelled) && page)
+            if (auto* memo = page->findChild<MemoEdit*>(QString(), Qt::FindDirectChildrenOnly))
+                found.append(qMakePair(QAccessible::queryAccessibleInterface(memo), QAccessible::Relation(QAccessible::Labelled)));
+        return found;
+    }
+};
+
+QAccessibleInterface* pagePartInterface(const QString&, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget && isPage(*widget))
         return new QAccessibleWidget(widget, QAccessible::PropertyPage);
+    if (auto* label = qobject_cast<QLabel*>(object); label && label->property(kExplainedLine).isValid())
+        return new GuideLabel(label);
     return nullptr;
+}
+
+// Qt keeps the first interface it makes for an object; one made before the
+// object was marked goes, so that the next is made anew.
+void forgetInterface(QObject& object)
+{
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&object))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 // A guide label stands left of the editor with its text 2 to 5 px below
@@ -46,6 +85,8 @@ void describePage(MemoEdit& memo, const QList<QLabel*>& labels)
     for (QLabel* label : labels)
         if (const int line = explainedLine(*label, memo)) {
             label->setAccessibleDescription(QStringLiteral("%1 行目の説明").arg(line));
+            label->setProperty(kExplainedLine, line);
+            forgetInterface(*label);
             guides[line] = label->text();
         }
     QStringList lines;
@@ -59,7 +100,7 @@ void describePage(MemoEdit& memo, const QList<QLabel*>& labels)
 void giveThePagesTheirRole()
 {
     static const bool installed = [] {
-        QAccessible::installFactory(pageInterface);
+        QAccessible::installFactory(pagePartInterface);
         return true;
     }();
     Q_UNUSED(installed);

@@ -1,9 +1,13 @@
 #include "MemoEdit.h"
 
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextDocument>
+#include <QTextBlock>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QUrl>
 
 #include <algorithm>
@@ -65,8 +69,50 @@ bool MemoEdit::wouldExceedCapacity(qsizetype added) const
     return held - replaced + added > capacity_;
 }
 
+void MemoEdit::commitComposition()
+{
+    const auto shown = [this] { return textCursor().block().layout()->preeditAreaText(); };
+    const QString composed = shown();
+    if (composed.isEmpty())
+        return;
+    committing_ = {composed, false};
+    QGuiApplication::inputMethod()->commit();
+    // fcitx5 commits the word but goes on composing it, and would take the
+    // next key as part of it.
+    QGuiApplication::inputMethod()->reset();
+    // Without an input method of the platform's, it is still shown.
+    if (!shown().isEmpty()) {
+        QInputMethodEvent committed;
+        committed.setCommitString(composed);
+        inputMethodEvent(&committed);
+    }
+}
+
+// Qt's front end for ibus commits the word and then resets ibus, which
+// commits it once more. That second commit comes before anything else the
+// input method sends but the end of the preedit; whatever else comes
+// first ends the wait for it.
+bool MemoEdit::isSecondCommitOfComposition(const QInputMethodEvent& event)
+{
+    if (committing_.word.isEmpty() || (event.commitString().isEmpty() && event.preeditString().isEmpty()))
+        return false;
+    const bool same = event.commitString() == committing_.word && event.preeditString().isEmpty()
+                      && event.replacementLength() == 0;
+    if (same && !committing_.committed) {
+        committing_.committed = true;
+        return false;
+    }
+    committing_ = {};
+    return same;
+}
+
 void MemoEdit::keyPressEvent(QKeyEvent* event)
 {
+    committing_ = {};
+    // Alt leads to the menu. The input method would take the letter that
+    // follows it as part of the word, so the word is committed first.
+    if (event->key() == Qt::Key_Alt)
+        commitComposition();
     if (breaksTheLine(*event) && event->modifiers() != Qt::NoModifier) {
         QKeyEvent plain(event->type(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), event->isAutoRepeat(), event->count());
         keyPressEvent(&plain);
@@ -85,6 +131,10 @@ void MemoEdit::keyPressEvent(QKeyEvent* event)
 
 void MemoEdit::inputMethodEvent(QInputMethodEvent* event)
 {
+    if (isSecondCommitOfComposition(*event)) {
+        event->accept();
+        return;
+    }
     if (wouldExceedCapacity(event->commitString().size())) {
         event->accept();
         return;

@@ -21,6 +21,10 @@ public:
     void setCapacity(qsizetype characters) { capacity_ = characters; }
     bool wouldExceedCapacity(qsizetype added) const;
 
+    // Puts the word being composed in an input method into the text, as
+    // shown, and ends the composition: the user turned to something else.
+    void commitComposition();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -30,6 +34,13 @@ protected:
 
 private:
     void hideSelectionWithoutFocus();
+    bool isSecondCommitOfComposition(const QInputMethodEvent& event);
 
     qsizetype capacity_ = kCapacity;
+    // The word that commitComposition committed, and whether the commit
+    // has reached the text.
+    struct Committing {
+        QString word;
+        bool committed = false;
+    } committing_;
 };

@@ -11,17 +11,20 @@
 #include "MemoText.h"
 #include "TemplateCommands.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 
 namespace {
 
-// A menu item captioned "-" is a separator line.
+// A menu item captioned "-" is a separator line, which has no name for a
+// screen reader to read.
 void makeSeparators(QMainWindow& form)
 {
     for (QAction* action : form.findChildren<QAction*>(Qt::FindDirectChildrenOnly))
-        if (action->text() == QLatin1String("-"))
+        if (action->text() == QLatin1String("-")) {
             action->setSeparator(true);
+            action->setText(QString());
+        }
 }
 
 void fill(MemoEdit& memo, std::string_view bytes)
@@ -76,6 +79,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent, kFrame), ui(std::make_uniq
     OpenDialog2 = new FileDialog(this, FileDialog::Kind::Open, "OpenDialog2");
     SaveDialog2 = new FileDialog(this, FileDialog::Kind::Save, "SaveDialog2");
     makeSeparators(*this);
+    // A word still being composed goes into the text before the menu
+    // opens, so that a save writes what the editor shows.
+    connect(ui->F1, &QMenu::aboutToShow, this, [] {
+        if (auto* memo = qobject_cast<MemoEdit*>(QApplication::focusWidget()))
+            memo->commitComposition();
+    });
     describePagesForAssistiveTechnology(*ui->PageControl1);
     const QScreen* screen = QGuiApplication::screenAt(QPoint(property("left").toInt(), property("top").toInt()));
     scaleToScreen(*this, screen ? *screen : *QGuiApplication::primaryScreen());

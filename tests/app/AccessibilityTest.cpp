@@ -19,6 +19,18 @@ QAccessibleInterface* walkTo(QAccessibleInterface* from, const QWidget* widget)
     return nullptr;
 }
 
+// The layout names of the parts that `relation` ties to `part`, each
+// marked with the kind of tie where it is not a label's.
+QStringList related(const QWidget& part, QAccessible::Relation relation)
+{
+    QStringList names;
+    for (const auto& [other, kind] : QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&part))->relations(relation)) {
+        const QString name = other ? other->object()->objectName() : QStringLiteral("?");
+        names.append(kind == QAccessible::Labelled ? name : QStringLiteral("%1 as %2").arg(name).arg(int(kind)));
+    }
+    return names;
+}
+
 } // namespace
 
 class AccessibilityTest : public FormTestCase {
@@ -27,6 +39,9 @@ class AccessibilityTest : public FormTestCase {
 private slots:
     void partsHaveNamesRolesAndDescriptions_data();
     void partsHaveNamesRolesAndDescriptions();
+    void guideLabelsAreTheLabelsOfTheirEditor_data();
+    void guideLabelsAreTheLabelsOfTheirEditor();
+    void separatorsHaveNoName();
 };
 
 void AccessibilityTest::partsHaveNamesRolesAndDescriptions_data()
@@ -67,6 +82,44 @@ void AccessibilityTest::partsHaveNamesRolesAndDescriptions()
     QCOMPARE(found->text(QAccessible::Description), description);
     // A screen reader walks there from the window.
     QCOMPARE(walkTo(QAccessible::queryAccessibleInterface(form.get()), widget), found);
+}
+
+void AccessibilityTest::guideLabelsAreTheLabelsOfTheirEditor_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QStringList>("guides");
+    QTest::addColumn<QStringList>("headings");
+    QTest::newRow("ASX-1") << "Memo1"
+                           << QStringList{"Label21", "Label23", "Label22", "Label24", "Label25", "Label26", "Label27", "Label28"}
+                           << QStringList{"Label14", "Label20"};
+    QTest::newRow("ASX-2") << "Memo2" << QStringList{"Label15", "Label16", "Label5", "Label17", "Label18"}
+                           << QStringList{"Label1", "Label19"};
+}
+
+// Label-for the editor, one way only: a screen reader would read the
+// labels of a labelled-by editor in place of its name.
+void AccessibilityTest::guideLabelsAreTheLabelsOfTheirEditor()
+{
+    QFETCH(QString, editor);
+    QFETCH(QStringList, guides);
+    QFETCH(QStringList, headings);
+    for (const QString& guide : guides)
+        QCOMPARE(related(*part<QLabel>(*form, guide.toLatin1().constData()), QAccessible::AllRelations), QStringList{editor});
+    for (const QString& heading : headings)
+        QCOMPARE(related(*part<QLabel>(*form, heading.toLatin1().constData()), QAccessible::AllRelations), QStringList{});
+    QCOMPARE(related(*part<MemoEdit>(*form, editor.toLatin1().constData()), QAccessible::Label), QStringList{});
+}
+
+void AccessibilityTest::separatorsHaveNoName()
+{
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(part<QMenu>(*form, "F1"));
+    QStringList items;
+    for (int i = 0; i < menu->childCount(); ++i) {
+        QAccessibleInterface* item = menu->child(i);
+        items.append(item->role() == QAccessible::Separator ? "[" + item->text(QAccessible::Name) + "]"
+                                                            : item->text(QAccessible::Name));
+    }
+    QCOMPARE(items, (QStringList{"ASX-1 読込(1)", "ASX-1 作成(2)", "[]", "ASX-2 読込(3)", "ASX-2 作成(4)", "[]", "閉じる(Z)"}));
 }
 
 QTEST_MAIN(AccessibilityTest)

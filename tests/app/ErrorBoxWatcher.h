@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -14,6 +15,9 @@ struct SeenBox {
     int buttons = 0;
     bool popupOpen = true;
     bool modal = false;
+    // What assistive technology is told of the box.
+    QAccessible::Role role = QAccessible::NoRole;
+    QString description;
 };
 
 // Presses OK on the next error box once it shows, noting what it showed.
@@ -33,6 +37,10 @@ inline SeenBox* pressOkOnNextBox()
         seen->buttons = static_cast<int>(box->buttons().size());
         seen->popupOpen = QApplication::activePopupWidget() != nullptr;
         seen->modal = box->isModal();
+        if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box)) {
+            seen->role = accessible->role();
+            seen->description = accessible->text(QAccessible::Description);
+        }
         box->button(QMessageBox::Ok)->click();
         timer->deleteLater();
     });

@@ -33,6 +33,8 @@ void ErrorDisplayTest::boxShowsTheMessageWithItsFullStop()
     QCOMPARE(seen->icon, QMessageBox::Critical);
     QCOMPARE(seen->buttons, 1);
     QVERIFY(seen->modal);
+    QCOMPARE(seen->role, QAccessible::AlertMessage);
+    QCOMPARE(seen->description, seen->text);
 }
 
 void ErrorDisplayTest::markupInAMessageIsShownAsText()

@@ -6,6 +6,8 @@
 #include "TemplateFile.h"
 
 #include <QFile>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QInputMethodEvent>
 #include <QTemporaryDir>
 #include <QTextCharFormat>
@@ -24,6 +26,8 @@ class InputMethodTest : public FormTestCase {
 private slots:
     void composedTextIsSavedAsCodePage932_data();
     void composedTextIsSavedAsCodePage932();
+    void compositionIsCommittedWhenTheMenuIsReached_data();
+    void compositionIsCommittedWhenTheMenuIsReached();
 };
 
 namespace {
@@ -133,6 +137,49 @@ void InputMethodTest::composedTextIsSavedAsCodePage932()
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const std::string expected = replaced(builtIn, placeholderBytes.toStdString(), committedBytes.toStdString());
     QCOMPARE(saved.readAll().toStdString(), expected);
+}
+
+void InputMethodTest::compositionIsCommittedWhenTheMenuIsReached_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Alt+F") << "Alt+F";
+    QTest::newRow("Alt alone") << "Alt";
+    QTest::newRow("click on the menu title") << "click";
+}
+
+// As Windows input methods do: the word being composed goes into the text
+// as shown, then the menu opens. An input method on Linux takes the F of
+// Alt+F as part of the word unless the word is committed at Alt.
+void InputMethodTest::compositionIsCommittedWhenTheMenuIsReached()
+{
+    QFETCH(QString, way);
+    auto* memo = part<MemoEdit>(*form, "Memo1");
+    auto* menu = part<QMenu>(*form, "F1");
+    QMenuBar* bar = form->menuBar();
+    memo->setFocus(Qt::MouseFocusReason);
+    QTRY_COMPARE(QGuiApplication::focusObject(), static_cast<QObject*>(memo));
+    const auto shown = [memo] { return memo->textCursor().block().layout()->preeditAreaText(); };
+
+    compose(QStringLiteral("にほんご"));
+    QCOMPARE(shown(), QStringLiteral("にほんご"));
+    QCOMPARE(MemoText(*memo).text(), pellorin::bannerTemplate());
+
+    if (way == "click") {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    } else {
+        QTest::keyPress(memo, Qt::Key_Alt, Qt::AltModifier);
+        if (way == "Alt+F")
+            QTest::keyClick(memo, Qt::Key_F, Qt::AltModifier);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt);
+    }
+    if (way == "Alt")
+        QTRY_COMPARE(bar->activeAction(), menu->menuAction());
+    else
+        QTRY_VERIFY(menu->isVisible());
+
+    QCOMPARE(shown(), QString());
+    // にほんご in code page 932, where the caret was.
+    QCOMPARE(MemoText(*memo).text(), "\x82\xC9\x82\xD9\x82\xF1\x82\xB2" + std::string(pellorin::bannerTemplate()));
 }
 
 QTEST_MAIN(InputMethodTest)

@@ -72,11 +72,12 @@ timeout 120 "${as_user[@]}" env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$work/h
     dbus-run-session -- bash "$work/session.sh" || status=$?
 [ "$status" = 0 ] || fail "the typing session failed ($status)"
 
-# ASX-1: "タイトル名" typed at the start; ASX-2: "どうが〜" typed after the end.
+# ASX-1: "タイトル名" typed at the start; ASX-2: "どうが〜" typed after the end,
+# then "にほんご" left composing when Alt+F came.
 # Code page 932: タ 835E, イ 8343, ト 8367, ル 838B, 名 96BC; ど 82C7, う 82A4,
-# が 82AA, and the wave dash 〜 (U+301C) 8160.
+# が 82AA, and the wave dash 〜 (U+301C) 8160; に 82C9, ほ 82D9, ん 82F1, ご 82B2.
 { printf '\x83\x5e\x83\x43\x83\x67\x83\x8b\x96\xbc'; "$print_template" banner; } >"$scratch/expected1"
-{ "$print_template" nobanner; printf '\x82\xc7\x82\xa4\x82\xaa\x81\x60'; } >"$scratch/expected2"
+{ "$print_template" nobanner; printf '\x82\xc7\x82\xa4\x82\xaa\x81\x60\x82\xc9\x82\xd9\x82\xf1\x82\xb2'; } >"$scratch/expected2"
 cmp "$scratch/expected1" "$work/typed1.asx" || fail "ASX-1 saved $(od -An -tx1 -N16 "$work/typed1.asx")"
-cmp "$scratch/expected2" "$work/typed2.asx" || fail "ASX-2 saved ...$(tail -c 12 "$work/typed2.asx" | od -An -tx1)"
+cmp "$scratch/expected2" "$work/typed2.asx" || fail "ASX-2 saved ...$(tail -c 20 "$work/typed2.asx" | od -An -tx1)"
 echo "both editors saved the Japanese typed through fcitx5 and Mozc as code page 932"

@@ -91,6 +91,14 @@ input_method_on
 xdotool type --delay 80 'douga~'
 sleep 0.3
 key Return
+# "nihongo" is still being composed when Alt+F comes (F a moment after Alt,
+# as a person presses them): it goes into the text as shown, and the menu
+# opens.
+xdotool type --delay 80 nihongo
+sleep 0.3
+xdotool keydown alt sleep 0.2 key f keyup alt
+x_wait_until 4 x_menu_shown "$app_pid" || fail "Alt+F opened no menu while a word was being composed"
+key Escape
 input_method_off
 
 # The typing is done; fcitx5 ends, so that the file names below reach the

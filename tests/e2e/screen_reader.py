@@ -1,0 +1,282 @@
+"""What a screen reader finds in the program, read over a real AT-SPI bus
+with pyatspi, as Orca reads it: names, roles, the guide labels' relation to
+their editor, the editors' text and caret, the menu, the error box as an
+alert, and the close item's action, after which the program ends with exit
+code 0. Prints the tree as a screen reader meets it.
+
+Runs inside a D-Bus session of its own on an X server of its own (DISPLAY):
+starts at-spi2-core's bus launcher and the program, and presses keys with
+xdotool where a person would.
+Usage: screen_reader.py PELLORIN BANNER_TEXT NO_BANNER_TEXT SCRATCH
+Environment: PELLORIN_TITLE, PELLORIN_WINDOW_TITLE.
+"""
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import Atspi, GLib
+
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+GUIDES = {
+    "ASX-1 のテキスト（バナーつきのエントリ）": [
+        "タイトル名を入力", "制作権表示", "著作者表示", "ビデオファイルの場所", "（拡張子は .asf .wmv等）",
+        "バナーの保存場所", "バナーのリンク先", "バナー画像メッセージ"],
+    "ASX-2 のテキスト（バナーなしのエントリ）": [
+        "タイトル名を入力", "制作権表示", "著作者表示", "ビデオファイルの場所", "（拡張子は .asf .wmv等）"],
+}
+HEADINGS = ["Baner On", "Baner Off", "- 説明 -"]
+MENU = [
+    (pyatspi.ROLE_MENU_ITEM, "ASX-1 読込(1)"), (pyatspi.ROLE_MENU_ITEM, "ASX-1 作成(2)"),
+    (pyatspi.ROLE_SEPARATOR, ""),
+    (pyatspi.ROLE_MENU_ITEM, "ASX-2 読込(3)"), (pyatspi.ROLE_MENU_ITEM, "ASX-2 作成(4)"),
+    (pyatspi.ROLE_SEPARATOR, ""),
+    (pyatspi.ROLE_MENU_ITEM, "閉じる(Z)"),
+]
+# The first line of ASX-1's text: End there puts the caret after it.
+FIRST_LINE = '<ASX version = "3.0">'
+
+failures = []
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+def wait_for(probe, seconds=30):
+    """What probe finds once it finds something; None when time runs out."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        # What the bus said meanwhile, as a screen reader's main loop takes
+        # it: the desktop learns of a program that registers so.
+        while GLib.MainContext.default().iteration(False):
+            pass
+        try:
+            found = probe()
+        except Exception:  # the tree changes while it is read
+            found = None
+        if found:
+            return found
+        time.sleep(0.1)
+    return None
+
+
+def need(what, probe, seconds=30):
+    found = wait_for(probe, seconds)
+    if not found:
+        sys.exit(f"FAIL {what}")
+    return found
+
+
+def key(*keys):
+    subprocess.run(["xdotool", "key", "--delay", "60", *keys], check=True)
+
+
+def walk(node):
+    yield node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def find(root, role, name=None):
+    return [n for n in walk(root) if n.getRole() == role and (name is None or n.name == name)]
+
+
+def related(node, relation):
+    return [r.getTarget(i) for r in node.getRelationSet() if r.getRelationType() == relation
+            for i in range(r.getNTargets())]
+
+
+def has_state(node, state):
+    return node.getState().contains(state)
+
+
+def text_of(node):
+    text = node.queryText()
+    return text.getText(0, -1)
+
+
+def caret_of(node):
+    return node.queryText().caretOffset
+
+
+# Qt's editor shows a line break as "\n"; the templates are code page 932
+# with CR LF.
+def shown(path):
+    with open(path, "rb") as f:
+        return f.read().decode("cp932").replace("\r\n", "\n")
+
+
+def dump(node, depth=0, out=None):
+    """The tree as a screen reader meets it, less the nameless fillers and
+    the scroll bars' parts."""
+    out = [] if out is None else out
+    role = node.getRole()
+    shows = not (role in (pyatspi.ROLE_FILLER, pyatspi.ROLE_SCROLL_BAR) and not node.name)
+    if shows:
+        line = "  " * depth + f"[{node.getRoleName()}] {node.name!r}"
+        if node.description:
+            line += f" description={node.description!r}"
+        for r in node.getRelationSet():
+            targets = [r.getTarget(i).name for i in range(r.getNTargets())]
+            line += f" {r.getRelationType().value_nick}={targets}"
+        if role == pyatspi.ROLE_TEXT:
+            line += f" text={text_of(node).split(chr(10))[0]!r}... caret={caret_of(node)}"
+        if role in (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_PUSH_BUTTON):
+            actions = node.queryAction()
+            line += f" actions={[actions.getName(i) for i in range(actions.nActions)]}"
+        out.append(line)
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            dump(child, depth + 1 if shows else depth, out)
+    return out
+
+
+def main():
+    pellorin, banner_text, no_banner_text, scratch = sys.argv[1:5]
+    title = os.environ["PELLORIN_TITLE"]
+    window_title = os.environ["PELLORIN_WINDOW_TITLE"]
+
+    launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"])
+    app_process = None
+    try:
+        # The accessibility bus is there once the launcher owns its name. Asking
+        # the bus for it before would start a second launcher.
+        need("the accessibility bus did not start", lambda: "true" in subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+             "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"], capture_output=True, text=True).stdout)
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        with open(os.path.join(scratch, "app.log"), "wb") as log:
+            app_process = subprocess.Popen([pellorin], env=env, stdout=log, stderr=log)
+
+        def registered():
+            desktop = pyatspi.Registry.getDesktop(0)
+            for i in range(desktop.childCount):
+                candidate = desktop.getChildAtIndex(i)
+                if candidate is not None and candidate.get_process_id() == app_process.pid:
+                    return candidate
+        app = wait_for(registered)
+        if not app:
+            desktop = pyatspi.Registry.getDesktop(0)
+            known = [(a.name, a.get_process_id()) for a in desktop if a is not None]
+            sys.exit(f"FAIL the program (process {app_process.pid}, exit code {app_process.poll()}) did not "
+                     f"register with the accessibility bus; registered: {known}")
+        # Read what the program says now, not what an earlier answer left.
+        app.set_cache_mask(Atspi.Cache.NONE)
+        frame = need("no frame", lambda: find(app, pyatspi.ROLE_FRAME, window_title)[0])
+        window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", f"^{window_title}$"],
+                                capture_output=True, text=True, check=True).stdout.split()[0]
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+        need("the window did not become active", lambda: has_state(frame, pyatspi.STATE_ACTIVE))
+
+        print("\n".join(dump(app)), flush=True)
+
+        # Pages and editors, with their guide labels.
+        pages = find(frame, pyatspi.ROLE_PAGE_TAB)
+        check(["ASX-1 ページ（バナーあり）", "ASX-2 ページ（バナーなし）"] == [p.name for p in pages if p.childCount],
+              "the two pages are page tabs with their names")
+        templates = {"ASX-1 のテキスト（バナーつきのエントリ）": shown(banner_text),
+                     "ASX-2 のテキスト（バナーなしのエントリ）": shown(no_banner_text)}
+        editors = {}
+        for name, guides in GUIDES.items():
+            found = find(frame, pyatspi.ROLE_TEXT, name)
+            check(len(found) == 1, f"one editor named {name}")
+            if not found:
+                continue
+            editor = editors[name] = found[0]
+            check(has_state(editor, pyatspi.STATE_EDITABLE) and has_state(editor, pyatspi.STATE_MULTI_LINE),
+                  f"{name}: editable, multi-line")
+            check(editor.description.startswith("3 行目: タイトル名を入力、"), f"{name}: described line by line")
+            check(text_of(editor) == templates[name], f"{name}: holds its template")
+            check(caret_of(editor) == 0, f"{name}: caret at the start")
+            # Label-for the editor, and not labelled-by in turn: a screen
+            # reader reads an object's labels in place of its name.
+            page = editor.parent
+            labels = [l for l in find(page, pyatspi.ROLE_LABEL)
+                      if [e.name for e in related(l, pyatspi.RELATION_LABEL_FOR)] == [name]]
+            check(sorted(l.name for l in labels) == sorted(guides), f"{name}: its guide labels are label for it")
+            check(all(l.description.endswith(" 行目の説明") for l in labels),
+                  f"{name}: each guide label says which line it explains")
+            check(not editor.getRelationSet(), f"{name}: keeps its own name, labelled by nothing")
+        for heading in HEADINGS:
+            check(all(not n.getRelationSet() for n in find(frame, pyatspi.ROLE_LABEL, heading)),
+                  f"heading {heading!r} labels nothing")
+
+        # The menu: items with their actions, separators without a name.
+        menus = find(frame, pyatspi.ROLE_MENU_ITEM, "ファイル(F)")
+        popup = [c for m in menus for c in walk(m) if c.getRole() == pyatspi.ROLE_POPUP_MENU]
+        items = [popup[0].getChildAtIndex(i) for i in range(popup[0].childCount)] if popup else []
+        check([(i.getRole(), i.name) for i in items] == MENU, "the File menu's items and separators")
+        check(all(i.queryAction().getName(0) == "Press" for i in items if i.getRole() == pyatspi.ROLE_MENU_ITEM),
+              "every item can be pressed")
+
+        # The caret follows the keys: Tab puts the focus at the start of
+        # ASX-1's editor, End moves the caret behind its first line.
+        memo1 = editors["ASX-1 のテキスト（バナーつきのエントリ）"]
+        key("Tab")
+        need("ASX-1's editor did not take the focus", lambda: has_state(memo1, pyatspi.STATE_FOCUSED))
+        key("End")
+        check(wait_for(lambda: caret_of(memo1) == len(FIRST_LINE), 10), "the caret follows the End key")
+
+        # A missing file loaded through the open dialog: the error box is an
+        # alert whose description is its message.
+        missing = os.path.join(scratch, "missing.asx")
+        # A key pressed while the focus is still settling can be lost.
+        for _ in range(5):
+            key("alt+f")
+            if wait_for(lambda: has_state(popup[0], pyatspi.STATE_SHOWING), 4):
+                break
+            print("no menu yet: alt+f again", flush=True)
+        key("1")
+        dialog = need("no open dialog", lambda: find(app, pyatspi.ROLE_DIALOG, "開く")[0])
+        need("the open dialog did not become active", lambda: has_state(dialog, pyatspi.STATE_ACTIVE))
+        subprocess.run(["xdotool", "type", "--delay", "15", missing], check=True)
+        key("Return")
+        alert = need("no alert", lambda: find(app, pyatspi.ROLE_ALERT)[0])
+        message = [l.name for l in walk(alert) if l.getRole() == pyatspi.ROLE_LABEL and missing in l.name]
+        print("\n".join(dump(alert)), flush=True)
+        check(alert.name == title, f"the alert is named {title}")
+        check(len(message) == 1 and alert.description == message[0],
+              "the alert's description is the message it shows")
+        check(alert.description.endswith("は開けません."), "the message says the file cannot be opened")
+        key("Return")
+        need("the alert stayed", lambda: not find(app, pyatspi.ROLE_ALERT))
+
+        # The close item's action ends the program with exit code 0.
+        close = [i for i in items if i.name == "閉じる(Z)"][0]
+        try:
+            close.queryAction().doAction(0)
+        except Exception:  # the program may end before it answers
+            pass
+        try:
+            code = app_process.wait(30)
+        except subprocess.TimeoutExpired:
+            code = None
+        check(code == 0, f"pressing 閉じる(Z) ended the program with exit code 0 (exit code {code})")
+        app_process = None
+    finally:
+        if app_process is not None:
+            app_process.kill()
+            app_process.wait()
+        launcher.terminate()
+        launcher.wait()
+    if failures:
+        sys.exit(f"{len(failures)} checks failed")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except SystemExit as failed:
+        log = os.path.join(sys.argv[4], "app.log")
+        if failed.code and os.path.exists(log):
+            with open(log, errors="replace") as said:
+                print("the program said:\n" + said.read(), file=sys.stderr)
+        raise
