@@ -1,0 +1,85 @@
+#include "LoadStep.h"
+
+#include "MemoEdit.h"
+#include "MemoText.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace {
+
+// A text the editor does not show now: its bytes, or, where a typed
+// character has no code, the editor's own characters.
+class KeptText {
+public:
+    explicit KeptText(QString characters) : characters_(std::move(characters)) {}
+    explicit KeptText(std::string bytes) : bytes_(std::move(bytes)) {}
+
+    static KeptText of(MemoEdit& memo)
+    {
+        if (std::optional<std::string> bytes = MemoText(memo).textIfSavable())
+            return KeptText(std::move(*bytes));
+        return KeptText(memo.document()->toRawText());
+    }
+
+    QString characters() const { return bytes_ ? editorCharacters(*bytes_) : characters_; }
+
+private:
+    std::optional<std::string> bytes_;
+    QString characters_;
+};
+
+// One load in the editor's undo. The editor shows the earlier or the later
+// text and the step keeps the other. Qt records nothing while it undoes or
+// redoes, so showing a text here costs no step per line.
+class LoadStep : public QAbstractUndoItem {
+public:
+    LoadStep(MemoEdit& memo, QString later) : memo_(memo), kept_(std::move(later)) {}
+
+    void undo() override
+    {
+        if (laterShown_)
+            swap();
+    }
+    void redo() override
+    {
+        if (!laterShown_)
+            swap();
+    }
+
+private:
+    void swap()
+    {
+        KeptText shown = KeptText::of(memo_);
+        QTextCursor cursor(memo_.document());
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(kept_.characters());
+        kept_ = std::move(shown);
+        laterShown_ = !laterShown_;
+        memo_.loadStepCrossed();
+    }
+
+    MemoEdit& memo_;
+    KeptText kept_;
+    bool laterShown_ = false;
+};
+
+} // namespace
+
+bool replaceAsOneStep(MemoEdit& memo, QString text)
+{
+    QTextDocument& document = *memo.document();
+    if (!document.isUndoRedoEnabled())
+        return false;
+    // Pushed while the earlier text still shows, the step's undo does
+    // nothing, and its redo shows the new text inside Qt's redo, where
+    // nothing is recorded.
+    document.appendUndoItem(new LoadStep(memo, std::move(text)));
+    document.undo();
+    document.redo();
+    return true;
+}
