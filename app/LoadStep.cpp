@@ -55,8 +55,15 @@ private:
     void swap()
     {
         KeptText shown = KeptText::of(memo_);
-        QTextCursor cursor(memo_.document());
+        QTextDocument& document = *memo_.document();
+        QTextCursor cursor(&document);
         cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        // Qt's plain-text layout forgets the widest line of the text it
+        // showed only when it sees the text emptied. Told of the whole swap
+        // at once, it would measure the new text's lines against that width
+        // and, at the first narrower one, make a layout for every line.
+        document.markContentsDirty(0, 0);
         cursor.insertText(kept_.characters());
         kept_ = std::move(shown);
         laterShown_ = !laterShown_;
