@@ -18,8 +18,9 @@ public:
     static constexpr qsizetype kCapacity = qsizetype(128) * 1024 * 1024;
 
     // A load's step of the undo keeps the text it replaced up to this many
-    // characters; a load over a longer one starts the undo afresh.
-    static constexpr qsizetype kUndoKeepsAtMost = qsizetype(64) * 1024 * 1024;
+    // characters, at 3 to 4 bytes of memory each (its bytes, and Qt keeps
+    // its characters); a load over a longer one starts the undo afresh.
+    static constexpr qsizetype kUndoKeepsAtMost = qsizetype(512) * 1024;
 
     explicit MemoEdit(QWidget* parent = nullptr);
 

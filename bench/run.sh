@@ -16,7 +16,8 @@
 # AGAINST (startup only: another build's pellorin to compare with, in place
 # of the floor, e.g. before and after a change), PROGRAM (startup only: the
 # pellorin to measure, default the one built here), AGAINST_DRIVER (loads
-# only: another build's pellorin_driver in place of the floor).
+# only: another build's pellorin_driver in place of the floor; it adds
+# loads over a text of OVER_SIZES MB, default "0.5 1 2").
 # Needs: cmake, ninja, Xvfb, libbenchmark-dev, libxcb1-dev and,
 # for instruction counts, valgrind (scripts/setup installs them).
 set -euo pipefail
@@ -320,6 +321,15 @@ if [ $want_loads = 1 ]; then
         PROG_B=("${FLOOR[@]}")
         B_NAME=floor
     fi
+    # Both builds' faces as an installed program finds them (see startup).
+    for face in "$(dirname "$BUILD/pellorin")/share/pellorin/fonts/PellorinGothic.ttf" \
+                ${AGAINST_DRIVER:+"$(dirname "$AGAINST_DRIVER")/share/pellorin/fonts/PellorinGothic.ttf"}; do
+        [ -e "$face" ] || continue
+        sync "$face"
+        dd if="$face" iflag=nocache count=0 status=none || true
+    done
+    run_mode PROG_A idle
+    run_mode PROG_B idle
     echo
     echo "=== Loads: $A_NAME beside $B_NAME${AGAINST_DRIVER:+ ($AGAINST_DRIVER)}; alternating, the ratio taken pair by pair"
     load_and_save
@@ -343,6 +353,30 @@ if [ $want_loads = 1 ]; then
         printf '  %-26s %s ms\n' "  redo" "$(stats "$WORK/a.redo")"
         printf '  %-26s %s MiB\n' "  peak resident" "$(stats "$WORK/a.undopeak")"
     done
+    # (f) a load over a large text, which the undo keeps: the earlier text
+    # is the templates over and over (short lines, the most to take away),
+    # the loaded one Japanese text of the same size.
+    if [ -n "${AGAINST_DRIVER:-}" ]; then
+        echo "(f) load over a text of the same size until painted ($RUNS runs each)"
+        for size in ${OVER_SIZES:-0.5 1 2}; do
+            "$BUILD/bench/bench_text" "$size" "$WORK/over.asx" ascii
+            "$BUILD/bench/bench_text" "$size" "$WORK/text.asx"
+            for who in a b; do
+                : >"$WORK/$who.over"
+                : >"$WORK/$who.overpeak"
+            done
+            for _ in $(seq "$RUNS"); do
+                for who in a b; do
+                    run_mode "$(prog_of $who)" reload "$WORK/over.asx" "$WORK/text.asx"
+                    value load_ms | tail -1 >>"$WORK/$who.over"
+                    value peak_rss_kb | to_mib >>"$WORK/$who.overpeak"
+                done
+            done
+            rm -f "$WORK/over.asx" "$WORK/text.asx"
+            report "load ${size} MB over ${size} MB" "$WORK/a.over" "$WORK/b.over" ms 1.05
+            report "  peak resident" "$WORK/a.overpeak" "$WORK/b.overpeak" MiB 1.05
+        done
+    fi
 fi
 
 # What the editor's settings cost with a large text, on the floor: each
