@@ -311,17 +311,22 @@ QString UserExerciser::runFileCommand(int command, const HostileFiles::Choice& t
 // In the editor that a load changed: Ctrl+Z, which must bring back the
 // text before the load, the same characters and so the same bytes; then,
 // most times, Ctrl+Y or Ctrl+Shift+Z, which must show the loaded text again.
+// A load over a text longer than the undo keeps must have cleared the undo.
 QString UserExerciser::undoAndRedoTheLoad(MemoEdit& memo, const QString& before)
 {
+    if (before.size() > memo.undoKeepsAtMost()) {
+        if (memo.document()->isUndoAvailable())
+            return QStringLiteral("a load over %1 characters left something to undo").arg(before.size());
+        return tally(QStringLiteral("load over a text longer than the undo keeps"));
+    }
     const QString loaded = rawText(memo);
     pages_->setCurrentIndex(&memo == memo1_ ? 0 : 1);
     QTest::mouseClick(memo.viewport(), Qt::LeftButton);
     QTest::keyClick(form_->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
     action_ += QStringLiteral(", click into %1, Ctrl+Z").arg(memo.objectName());
     if (rawText(memo) != before)
-        return QStringLiteral("Ctrl+Z after the load did not bring back the text before it, ") + difference(before, rawText(memo));
-    if (encoded(rawText(memo)) != encoded(before))
-        return QStringLiteral("Ctrl+Z after the load brought back other bytes");
+        return QStringLiteral("Ctrl+Z after the load did not bring back the text (and so the bytes) before it, ")
+               + difference(before, rawText(memo));
     const int redo = pick(random_, 3);
     if (redo == 0)
         return tally(QStringLiteral("load undone"));
