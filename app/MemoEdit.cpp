@@ -1,9 +1,12 @@
 #include "MemoEdit.h"
 
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
@@ -11,6 +14,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -24,6 +28,14 @@ bool breaksTheLine(const QKeyEvent& event)
 {
     const Qt::KeyboardModifiers others = event.modifiers() & ~(Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier);
     return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) && others == Qt::NoModifier;
+}
+
+// Qt's X11 and desktop key schemes redo with Ctrl+Shift+Z alone; Ctrl+Y
+// redoes as in every Windows edit field.
+bool redoesAsOnWindows(const QKeyEvent& event)
+{
+    return event.key() == Qt::Key_Y && (event.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier
+           && !event.matches(QKeySequence::Redo);
 }
 
 bool carriesFiles(const QMimeData& source)
@@ -126,7 +138,14 @@ void MemoEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    loadStepCrossed_ = false;
+    if (redoesAsOnWindows(*event)) {
+        redo();
+        event->accept();
+    } else {
+        QPlainTextEdit::keyPressEvent(event);
+    }
+    showFromStartIfLoadStepCrossed();
 }
 
 void MemoEdit::inputMethodEvent(QInputMethodEvent* event)
@@ -164,6 +183,32 @@ void MemoEdit::changeEvent(QEvent* event)
     QPlainTextEdit::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
         hideSelectionWithoutFocus();
+}
+
+// Qt's own menu, whose undo and redo go on as the keys do once done.
+void MemoEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu(event->pos());
+    loadStepCrossed_ = false;
+    for (const char* name : {"edit-undo", "edit-redo"})
+        if (auto* action = menu->findChild<QAction*>(QLatin1String(name)))
+            connect(action, &QAction::triggered, this, &MemoEdit::showFromStartIfLoadStepCrossed);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void MemoEdit::showFromStart()
+{
+    moveCursor(QTextCursor::Start);
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+}
+
+// Qt's undo leaves the caret after the text it brought back.
+void MemoEdit::showFromStartIfLoadStepCrossed()
+{
+    if (std::exchange(loadStepCrossed_, false))
+        showFromStart();
 }
 
 // The text control paints a selection with the Inactive group while the

@@ -1,9 +1,9 @@
 #include "MemoText.h"
 
 #include "EditorCodec.h"
+#include "LoadStep.h"
 #include "MemoEdit.h"
 
-#include <QScrollBar>
 #include <QTextDocument>
 
 namespace {
@@ -31,6 +31,13 @@ bool fits(const MemoEdit& memo, std::string_view bytes)
 
 } // namespace
 
+QString editorCharacters(std::string_view bytes)
+{
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    text.truncate(static_cast<qsizetype>(pellorin::decodeEditorText(bytes, reinterpret_cast<char16_t*>(text.data()))));
+    return text;
+}
+
 std::string MemoText::text() const
 {
     return pellorin::encodeEditorText(view(rawText(memo_)));
@@ -45,11 +52,17 @@ bool MemoText::replaceText(std::string_view bytes)
 {
     if (!fits(memo_, bytes))
         return false;
-    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-    text.truncate(static_cast<qsizetype>(pellorin::decodeEditorText(bytes, reinterpret_cast<char16_t*>(text.data()))));
-    memo_.setPlainText(text);
-    memo_.moveCursor(QTextCursor::Start);
-    memo_.horizontalScrollBar()->setValue(0);
-    memo_.verticalScrollBar()->setValue(0);
+    memo_.setPlainText(editorCharacters(bytes));
+    memo_.showFromStart();
+    return true;
+}
+
+bool MemoText::replaceTextUndoably(std::string_view bytes)
+{
+    if (!fits(memo_, bytes))
+        return false;
+    if (memo_.document()->characterCount() - 1 > memo_.undoKeepsAtMost() || !replaceAsOneStep(memo_, editorCharacters(bytes)))
+        memo_.setPlainText(editorCharacters(bytes));
+    memo_.showFromStart();
     return true;
 }

@@ -5,6 +5,10 @@
 #include <string_view>
 
 class MemoEdit;
+class QString;
+
+// The editor's characters for `bytes`.
+QString editorCharacters(std::string_view bytes);
 
 // An editor widget seen as Shift-JIS bytes: its Unicode text is only a view
 // of them, crossing the lossless editor codec both ways.
@@ -18,8 +22,11 @@ public:
     std::optional<std::string> textIfSavable() const;
     // Shows `bytes` (which hold no zero byte) from its start; false, and
     // nothing changed, when the editor would then hold more characters than
-    // its capacity.
+    // its capacity. The editor's undo starts afresh.
     bool replaceText(std::string_view bytes);
+    // The same as one step of the editor's undo, which brings back the text
+    // replaced, where that text is no longer than the editor's undo keeps.
+    bool replaceTextUndoably(std::string_view bytes);
 
 private:
     MemoEdit& memo_;

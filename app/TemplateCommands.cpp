@@ -30,7 +30,7 @@ void loadInto(MemoEdit& memo, const std::string& path)
     MemoText text(memo);
     if (const std::optional<std::string> held = text.textIfSavable(); held && loaded.equals(*held))
         return;
-    if (!text.replaceText(loaded.bytes))
+    if (!text.replaceTextUndoably(loaded.bytes))
         throw pellorin::Failure(pellorin::FailureKind::EditorRefused);
 }
 

@@ -8,9 +8,10 @@ class MemoEdit;
 // benchmarks alike. `path` is the name a file dialog gave, as the bytes the
 // system takes.
 
-// The file's text as the editor's whole text. The editor does not paint
-// from the file's opening until it holds the text; a text equal to its own
-// leaves it untouched. Raises the load failures and the editor refusal.
+// The file's text as the editor's whole text, one step of its undo. The
+// editor does not paint from the file's opening until it holds the text; a
+// text equal to its own leaves it untouched. Raises the load failures and
+// the editor refusal.
 void loadInto(MemoEdit& memo, const std::string& path);
 
 // The editor's text, byte for byte, as the file. Raises the no-code failure

@@ -107,9 +107,9 @@ void finish(Run* run)
 }
 
 // Loads the run's file and calls `then` once the editor has painted it.
-void loadThen(Run* run, std::function<void()> then)
+void loadThen(Run* run, std::function<void()> then, int argument = 1)
 {
-    const QString path = run->args.value(1);
+    const QString path = run->args.value(argument);
     run->t0 = Clock::now();
     try {
         run->subject.load(path);
@@ -127,6 +127,21 @@ void loadThen(Run* run, std::function<void()> then)
     });
     // A text equal to the one shown leaves the editor untouched: no paint.
     run->subject.editor->viewport()->update();
+}
+
+// Posts a key press to the editor and prints the time until it has painted.
+void timeKeyThen(Run* run, const char* name, Qt::Key key, std::function<void()> then)
+{
+    QPlainTextEdit* editor = run->subject.editor;
+    run->watch->countPaintsAfter(editor, QEvent::KeyPress);
+    run->watch->afterNextPaint([run, name, then] {
+        print(name, msBetween(run->t0, Clock::now()));
+        print("chars", static_cast<double>(run->subject.editor->document()->characterCount() - 1));
+        then();
+    });
+    run->t0 = Clock::now();
+    QCoreApplication::postEvent(editor, new QKeyEvent(QEvent::KeyPress, key, Qt::ControlModifier));
+    QCoreApplication::postEvent(editor, new QKeyEvent(QEvent::KeyRelease, key, Qt::ControlModifier));
 }
 
 void typeNext(Run* run)
@@ -164,6 +179,16 @@ void afterFirstPaint(Run* run)
         });
     } else if (mode == QLatin1String("load")) {
         loadThen(run, [run] { finish(run); });
+    } else if (mode == QLatin1String("reload")) {
+        loadThen(run, [run] { loadThen(run, [run] { finish(run); }, 2); });
+    } else if (mode == QLatin1String("undo")) {
+        loadThen(run, [run] {
+            run->subject.window->activateWindow();
+            run->subject.editor->setFocus(Qt::OtherFocusReason);
+            QTimer::singleShot(200, [run] {
+                timeKeyThen(run, "undo_ms", Qt::Key_Z, [run] { timeKeyThen(run, "redo_ms", Qt::Key_Y, [run] { finish(run); }); });
+            });
+        });
     } else if (mode == QLatin1String("save")) {
         loadThen(run, [run] {
             const auto t0 = Clock::now();
@@ -196,13 +221,14 @@ double sinceStartMs() { return msBetween(gStart, Clock::now()); }
 
 bool armMode(const QStringList& args, Subject& subject)
 {
-    static const QStringList withFile{QStringLiteral("load"), QStringLiteral("type")};
+    static const QStringList withFile{QStringLiteral("load"), QStringLiteral("type"), QStringLiteral("undo")};
+    static const QStringList withTwo{QStringLiteral("save"), QStringLiteral("reload")};
     const QString mode = args.value(0);
     const bool known = mode == QLatin1String("startup") || mode == QLatin1String("idle")
                        || (withFile.contains(mode) && args.size() >= 2)
-                       || (mode == QLatin1String("save") && args.size() >= 3);
+                       || (withTwo.contains(mode) && args.size() >= 3);
     if (!known) {
-        std::fprintf(stderr, "usage: startup | idle | load FILE | save FILE OUT | type FILE [COUNT]\n");
+        std::fprintf(stderr, "usage: startup | idle | load FILE | reload FIRST FILE | undo FILE | save FILE OUT | type FILE [COUNT]\n");
         return false;
     }
     auto* run = new Run{subject, nullptr, args, {}, {}, 200};

@@ -25,6 +25,9 @@ struct Subject {
 //   startup            close the window once it has been painted
 //   idle               wait a second after the first paint, print memory
 //   load FILE          load FILE into the editor, time until painted
+//   reload FIRST FILE  load FIRST, then time loading FILE over it
+//   undo FILE          load FILE, then time Ctrl+Z and Ctrl+Y, each until
+//                      painted
 //   save FILE OUT      load FILE, then time saving the editor to OUT
 //   type FILE [COUNT]  load FILE, post COUNT key presses (200), time each
 //                      until the editor has painted it

@@ -3,18 +3,21 @@
 # whole processes under Xvfb, and the core's byte work beside memcpy and
 # iconv. Builds what it runs under build-bench/ (BUILD=... to change).
 #
-#   bench/run.sh [core] [startup] [window] [settings]
+#   bench/run.sh [core] [startup] [window] [loads] [settings]
 #
 # core: the core benchmark; startup: start-up and idle memory of pellorin
-# beside the floor; window: that, and loading, saving and typing; settings:
-# what the editor's settings cost the floor (and a one-line text). Without
-# arguments: core and window.
+# beside the floor; window: that, and loading, saving and typing; loads:
+# only loading and saving, then undoing and redoing a load (pellorin
+# alone); settings: what the editor's settings cost the floor (and a
+# one-line text). Without arguments: core and window.
 #
 # Environment: RUNS (runs of each program per figure, default 5),
 # STARTUP_RUNS (default 21), SIZES (MB, default "1 20 100"), KEYS (200),
 # AGAINST (startup only: another build's pellorin to compare with, in place
 # of the floor, e.g. before and after a change), PROGRAM (startup only: the
-# pellorin to measure, default the one built here).
+# pellorin to measure, default the one built here), AGAINST_DRIVER (loads
+# only: another build's pellorin_driver in place of the floor; it adds
+# loads over a text of OVER_SIZES MB, default "0.5 1 2").
 # Needs: cmake, ninja, Xvfb, libbenchmark-dev, libxcb1-dev and,
 # for instruction counts, valgrind (scripts/setup installs them).
 set -euo pipefail
@@ -30,14 +33,16 @@ KEYS=${KEYS:-200}
 want_core=0
 want_startup=0
 want_window=0
+want_loads=0
 want_settings=0
 for arg in "$@"; do
     case $arg in
     core) want_core=1 ;;
     startup) want_startup=1 ;;
     window) want_window=1 want_startup=1 ;;
+    loads) want_loads=1 ;;
     settings) want_settings=1 ;;
-    *) echo "usage: $0 [core] [startup] [window] [settings]" >&2; exit 2 ;;
+    *) echo "usage: $0 [core] [startup] [window] [loads] [settings]" >&2; exit 2 ;;
     esac
 done
 if [ $# = 0 ]; then
@@ -69,7 +74,7 @@ if [ $want_core = 1 ]; then
     "$BUILD/bench/core_bench" --dir="$WORK" --benchmark_color=false
 fi
 
-[ $want_startup = 1 ] || [ $want_settings = 1 ] || exit 0
+[ $want_startup = 1 ] || [ $want_loads = 1 ] || [ $want_settings = 1 ] || exit 0
 
 # --- Xvfb on a display that nobody uses ---------------------------------
 x_start "$WORK/xvfb.log" 1280x1024
@@ -236,9 +241,9 @@ if [ $want_startup = 1 ]; then
     fi
 fi
 
-if [ $want_window = 1 ]; then
-    # (c) load and save. The save mode loads the file (timed: read to
-    # painted) and then saves it (timed: text fetched to file flushed).
+# (c) load and save. The save mode loads the file (timed: read to painted)
+# and then saves it (timed: text fetched to file flushed).
+load_and_save() {
     echo "(c) load into the editor until painted, and save ($RUNS runs each; Japanese template-like"
     echo "    Shift-JIS text, CR LF lines of about 100 bytes; each saved file must equal the loaded one)"
     for size in $SIZES; do
@@ -266,14 +271,26 @@ if [ $want_window = 1 ]; then
             done
         done
         rm -f "$WORK"/saved-*.asx
+        # Beside the floor, large loads and saves may cost a fifth more;
+        # beside the build before a change, a twentieth, memory too.
         target=()
-        awk -v s="$size" 'BEGIN { exit !(s >= 20) }' && target=(1.2)
+        peak_target=()
+        if [ "$B_NAME" = against ]; then
+            target=(1.05)
+            peak_target=(1.05)
+        else
+            awk -v s="$size" 'BEGIN { exit !(s >= 20) }' && target=(1.2)
+        fi
         report "load ${size} MB" "$WORK/a.load" "$WORK/b.load" ms "${target[@]}"
         report "  load speed ${size} MB" "$WORK/a.mbps" "$WORK/b.mbps" MB/s
         report "save ${size} MB" "$WORK/a.save" "$WORK/b.save" ms "${target[@]}"
-        report "  peak resident ${size} MB" "$WORK/a.loadpeak" "$WORK/b.loadpeak" MiB
+        report "  peak resident ${size} MB" "$WORK/a.loadpeak" "$WORK/b.loadpeak" MiB "${peak_target[@]}"
         if [ "$size" = 20 ]; then mv "$file" "$WORK/typing.asx"; else rm -f "$file"; fi
     done
+}
+
+if [ $want_window = 1 ]; then
+    load_and_save
 
     # (d) typing: with a 20 MB text, key presses posted one at a time, each
     # timed until the editor has painted it.
@@ -292,6 +309,74 @@ if [ $want_window = 1 ]; then
     done
     report "key to paint, median" "$WORK/a.typemed" "$WORK/b.typemed" ms 1.2
     report "key to paint, worst" "$WORK/a.typeworst" "$WORK/b.typeworst" ms
+fi
+
+if [ $want_loads = 1 ]; then
+    PROG_A=("${PELLORIN[@]}")
+    A_NAME=pellorin
+    if [ -n "${AGAINST_DRIVER:-}" ]; then
+        PROG_B=("$AGAINST_DRIVER")
+        B_NAME=against
+    else
+        PROG_B=("${FLOOR[@]}")
+        B_NAME=floor
+    fi
+    # Both builds' faces as an installed program finds them (see startup).
+    for face in "$(dirname "$BUILD/pellorin")/share/pellorin/fonts/PellorinGothic.ttf" \
+                ${AGAINST_DRIVER:+"$(dirname "$AGAINST_DRIVER")/share/pellorin/fonts/PellorinGothic.ttf"}; do
+        [ -e "$face" ] || continue
+        sync "$face"
+        dd if="$face" iflag=nocache count=0 status=none || true
+    done
+    run_mode PROG_A idle
+    run_mode PROG_B idle
+    echo
+    echo "=== Loads: $A_NAME beside $B_NAME${AGAINST_DRIVER:+ ($AGAINST_DRIVER)}; alternating, the ratio taken pair by pair"
+    load_and_save
+    # (e) Ctrl+Z after a load, then Ctrl+Y, each until painted: the load's
+    # step of the undo (the editor held its template before).
+    echo "(e) undo and redo of a load, pellorin alone ($RUNS runs each)"
+    for size in $SIZES; do
+        file="$WORK/text-$size.asx"
+        "$BUILD/bench/bench_text" "$size" "$file"
+        : >"$WORK/a.undo"
+        : >"$WORK/a.redo"
+        : >"$WORK/a.undopeak"
+        for _ in $(seq "$RUNS"); do
+            run_mode PROG_A undo "$file"
+            value undo_ms >>"$WORK/a.undo"
+            value redo_ms >>"$WORK/a.redo"
+            value peak_rss_kb | to_mib >>"$WORK/a.undopeak"
+        done
+        rm -f "$file"
+        printf '  %-26s %s ms\n' "undo of a ${size} MB load" "$(stats "$WORK/a.undo")"
+        printf '  %-26s %s ms\n' "  redo" "$(stats "$WORK/a.redo")"
+        printf '  %-26s %s MiB\n' "  peak resident" "$(stats "$WORK/a.undopeak")"
+    done
+    # (f) a load over a large text, which the undo keeps: the earlier text
+    # is the templates over and over (short lines, the most to take away),
+    # the loaded one Japanese text of the same size.
+    if [ -n "${AGAINST_DRIVER:-}" ]; then
+        echo "(f) load over a text of the same size until painted ($RUNS runs each)"
+        for size in ${OVER_SIZES:-0.5 1 2}; do
+            "$BUILD/bench/bench_text" "$size" "$WORK/over.asx" ascii
+            "$BUILD/bench/bench_text" "$size" "$WORK/text.asx"
+            for who in a b; do
+                : >"$WORK/$who.over"
+                : >"$WORK/$who.overpeak"
+            done
+            for _ in $(seq "$RUNS"); do
+                for who in a b; do
+                    run_mode "$(prog_of $who)" reload "$WORK/over.asx" "$WORK/text.asx"
+                    value load_ms | tail -1 >>"$WORK/$who.over"
+                    value peak_rss_kb | to_mib >>"$WORK/$who.overpeak"
+                done
+            done
+            rm -f "$WORK/over.asx" "$WORK/text.asx"
+            report "load ${size} MB over ${size} MB" "$WORK/a.over" "$WORK/b.over" ms 1.05
+            report "  peak resident" "$WORK/a.overpeak" "$WORK/b.overpeak" MiB 1.05
+        done
+    fi
 fi
 
 # What the editor's settings cost with a large text, on the floor: each

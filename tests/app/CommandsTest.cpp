@@ -4,6 +4,7 @@
 #include "BuiltInTemplates.h"
 #include "MemoText.h"
 
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QMenuBar>
 #include <QScreen>
@@ -28,6 +29,22 @@ std::string systemPath(const QString& path) { return QFile::encodeName(path).toS
 void writeFile(const QString& path, const std::string& bytes)
 {
     std::ofstream(QFile::encodeName(path).toStdString(), std::ios::binary) << bytes;
+}
+
+// What the editor's own context menu shows at `name` ("edit-undo",
+// "edit-redo"), chosen; false where the menu has no such item.
+bool chooseFromEditorsMenu(MemoEdit& memo, const char* name, const QString& caption)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), memo.viewport()->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(memo.viewport(), &event);
+    auto* menu = memo.findChild<QMenu*>();
+    QAction* item = menu ? menu->findChild<QAction*>(QLatin1String(name)) : nullptr;
+    if (!item || !item->text().startsWith(caption) || !item->isEnabled())
+        return false;
+    item->trigger();
+    menu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
 }
 
 } // namespace
@@ -57,6 +74,7 @@ private slots:
     void replacingAnExistingFileIsAskedFirst();
     void loadGoesToItsOwnPageWhicheverIsInFront();
     void missingFileEndsInTheOpenFailure();
+    void editorsMenuUndoesAndRedoesALoad();
     void dialogStandsCentredAThirdDown();
     void refusedCharacterIsSelectedOnItsOwnPage_data();
     void refusedCharacterIsSelectedOnItsOwnPage();
@@ -228,6 +246,30 @@ void CommandsTest::loadGoesToItsOwnPageWhicheverIsInFront()
     }
     QCOMPARE(part<QTabWidget>(*form, "PageControl1")->currentIndex(), 1);
     QCOMPARE(readFile(path(QStringLiteral("from-memo1.asx"))), std::string(pellorin::bannerTemplate()));
+}
+
+void CommandsTest::editorsMenuUndoesAndRedoesALoad()
+{
+    auto* memo = part<MemoEdit>(*form, "Memo1");
+    const QString file = path(QStringLiteral("cr.asx"));
+    writeFile(file, "<ASX>\r<Entry>\r");
+    {
+        DialogDriver user(file);
+        form->C1Click();
+    }
+    const auto saved = [&] {
+        DialogDriver user(path(QStringLiteral("saved.asx")));
+        form->ASX11Click();
+        return readFile(path(QStringLiteral("saved.asx")));
+    };
+    QCOMPARE(MemoText(*memo).text(), std::string("<ASX>\r\n<Entry>\r\n"));
+    memo->moveCursor(QTextCursor::End);
+    QVERIFY(chooseFromEditorsMenu(*memo, "edit-undo", QStringLiteral("元に戻す")));
+    QCOMPARE(memo->textCursor().position(), 0);
+    QCOMPARE(saved(), std::string(pellorin::bannerTemplate()));
+    QVERIFY(chooseFromEditorsMenu(*memo, "edit-redo", QStringLiteral("やり直す")));
+    QCOMPARE(memo->textCursor().position(), 0);
+    QCOMPARE(saved(), std::string("<ASX>\r\n<Entry>\r\n"));
 }
 
 void CommandsTest::missingFileEndsInTheOpenFailure()

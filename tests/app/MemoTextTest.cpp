@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +17,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <iterator>
 
 using namespace std::string_view_literals;
 
@@ -38,6 +40,11 @@ private slots:
     void loadReplacesOnlyATextThatDiffers();
     void loadReplacesWithoutPainting();
     void failedLoadLeavesTheEditorAsItWas();
+    void undoTakesBackALoadInOneStep_data();
+    void undoTakesBackALoadInOneStep();
+    void loadOfTheSameTextAddsNoStep();
+    void loadOverATextLongerThanUndoKeepsClearsTheUndo_data();
+    void loadOverATextLongerThanUndoKeepsClearsTheUndo();
 
 private:
     std::string file(const char* name, std::string_view bytes)
@@ -46,6 +53,23 @@ private:
         std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
+    std::string saved()
+    {
+        const std::string path = file("saved.asx", "");
+        saveFrom(*memo, path);
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    QString characters() const { return memo->document()->toRawText(); }
+    // As the input method commits it: any character, an emoji too.
+    void typeAtStart(const QString& typed)
+    {
+        memo->moveCursor(QTextCursor::Start);
+        QInputMethodEvent commit;
+        commit.setCommitString(typed);
+        QApplication::sendEvent(memo.get(), &commit);
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) { QTest::keyClick(memo.get(), key, modifiers); }
 
     std::unique_ptr<MemoEdit> memo;
     QTemporaryDir dir;
@@ -274,6 +298,115 @@ void MemoTextTest::failedLoadLeavesTheEditorAsItWas()
         QCOMPARE(MemoText(*memo).text(), std::string("kept"));
         QVERIFY2(memo->updatesEnabled(), c.what);
     }
+}
+
+void MemoTextTest::undoTakesBackALoadInOneStep_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("typed");
+    const struct {
+        const char* name;
+        std::string_view before;
+        const char16_t* typed;
+    } rows[] = {
+        {"template", "<ASX version = \"3.0\">\r\n<title>\x83\x5E\x83\x43\x83\x67\x83\x8B</title>\r\n"sv, u"x"},
+        {"byte stand-ins", "\x80\xA0\xFD\xFE\xFF\x85\x40\x83\r\r\nend\x83"sv, u"y"},
+        {"empty", ""sv, u"z"},
+        {"typed character without a code", "plain\r\n"sv, u"\U0001F600"},
+        {"character that shares its code", "plain\r\n"sv, u"‖"}, // saved as ∥'s 81 61
+    };
+    for (const auto& row : rows)
+        QTest::newRow(row.name) << QByteArray(row.before.data(), static_cast<qsizetype>(row.before.size()))
+                                << QString::fromUtf16(row.typed);
+}
+
+// Typing, then a load: Ctrl+Z brings back the typed text, the same bytes on
+// saving, and then the text before the typing; Ctrl+Y and Ctrl+Shift+Z make
+// both again. The text shows from its start after each step of the load.
+void MemoTextTest::undoTakesBackALoadInOneStep()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, typed);
+    memo->resize(200, 100);
+    memo->show();
+    MemoText text(*memo);
+    QVERIFY(text.replaceText(before.toStdString()));
+    typeAtStart(typed);
+    const QString typedText = characters();
+    const std::optional<std::string> typedBytes = text.textIfSavable();
+    QCOMPARE(typedBytes.has_value(), typed.size() == 1);
+    std::string loaded;
+    for (int i = 0; i < 100; ++i)
+        loaded += "a long line of the loaded file, past the editor's right edge " + std::to_string(i) + "\n";
+    loadInto(*memo, file("loaded.asx", loaded));
+    const std::string shown = text.text();
+    QCOMPARE(shown.size(), loaded.size() + 100);
+
+    const auto showsFromStart = [&] {
+        return memo->textCursor().position() == 0 && memo->verticalScrollBar()->value() == 0
+               && memo->horizontalScrollBar()->value() == 0;
+    };
+    const auto scrollToEnd = [&] {
+        memo->moveCursor(QTextCursor::End);
+        memo->horizontalScrollBar()->setValue(memo->horizontalScrollBar()->maximum());
+    };
+    scrollToEnd();
+    press(Qt::Key_Z);
+    QCOMPARE(characters(), typedText);
+    if (typedBytes)
+        QVERIFY(saved() == *typedBytes);
+    QVERIFY(showsFromStart());
+    press(Qt::Key_Z);
+    QCOMPARE(QByteArray::fromStdString(text.text()), before);
+
+    press(Qt::Key_Y);
+    QCOMPARE(characters(), typedText);
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(text.text() == shown);
+    QVERIFY(saved() == shown);
+    QVERIFY(showsFromStart());
+    scrollToEnd();
+    press(Qt::Key_Z);
+    QCOMPARE(characters(), typedText);
+    QVERIFY(showsFromStart());
+    press(Qt::Key_Y);
+    QVERIFY(text.text() == shown);
+    QVERIFY(!memo->document()->isRedoAvailable());
+}
+
+void MemoTextTest::loadOfTheSameTextAddsNoStep()
+{
+    MemoText text(*memo);
+    QVERIFY(text.replaceText("same\r\n"));
+    typeAtStart(QStringLiteral("a"));
+    const int steps = memo->document()->availableUndoSteps();
+    loadInto(*memo, file("same.asx", "asame\n"));
+    QCOMPARE(memo->document()->availableUndoSteps(), steps);
+    press(Qt::Key_Z);
+    QCOMPARE(text.text(), std::string("same\r\n"));
+}
+
+void MemoTextTest::loadOverATextLongerThanUndoKeepsClearsTheUndo_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("undoable");
+    // Ten characters with the typed one; a line break is one.
+    QTest::newRow("as long as it keeps") << QByteArray("12345678\r\n") << true;
+    QTest::newRow("one character longer") << QByteArray("123456789\r\n") << false;
+}
+
+void MemoTextTest::loadOverATextLongerThanUndoKeepsClearsTheUndo()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, undoable);
+    memo->setUndoKeepsAtMost(10);
+    MemoText text(*memo);
+    QVERIFY(text.replaceText(before.toStdString()));
+    typeAtStart(QStringLiteral("t"));
+    loadInto(*memo, file("new.asx", "new"));
+    QCOMPARE(memo->document()->isUndoAvailable(), undoable);
+    press(Qt::Key_Z);
+    QCOMPARE(QByteArray::fromStdString(text.text()), undoable ? "t" + before : QByteArray("new"));
 }
 
 QTEST_MAIN(MemoTextTest)

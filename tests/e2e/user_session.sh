@@ -91,6 +91,32 @@ key Return
 wait_for_file "$work/front.asx"
 { printf 'X'; cat "$work/expected-banner"; } | cmp - "$work/front.asx" || fail "ASX-1 was not in front"
 
+# A load into ASX-1 is one step of its editor's undo: Ctrl+Z brings back
+# what was typed, byte for byte, and Ctrl+Y the loaded text.
+save_asx1() {
+    focus_window "$PELLORIN_WINDOW_TITLE" >/dev/null
+    file_menu 2
+    focus_window "名前を付けて保存" >/dev/null
+    type_text "$work/$1"
+    key Return
+    wait_for_file "$work/$1.asx"
+}
+focus_window "$PELLORIN_WINDOW_TITLE" >/dev/null
+file_menu 1
+focus_window "開く" >/dev/null
+type_text "$work/lf.asx"
+key Return
+x_wait_gone "開く" || fail "the open dialog stayed"
+focus_window "$PELLORIN_WINDOW_TITLE" >/dev/null
+key ctrl+z
+save_asx1 undone
+cmp "$work/front.asx" "$work/undone.asx" || fail "Ctrl+Z did not bring back the text before the load"
+focus_window "$PELLORIN_WINDOW_TITLE" >/dev/null
+key ctrl+y
+save_asx1 redone
+printf '<ASX version = "3.0">\r\n<Entry>\r\n</Entry>\r\n</ASX>\r\n' | cmp - "$work/redone.asx" || fail "Ctrl+Y did not load again"
+step "a load into ASX-1 undone by Ctrl+Z and redone by Ctrl+Y"
+
 # And ASX-2 holds the loaded text with CR LF breaks.
 focus_window "$PELLORIN_WINDOW_TITLE" >/dev/null
 file_menu 4

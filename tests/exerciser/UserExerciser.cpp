@@ -43,7 +43,8 @@ quint64 seedOfThisRun()
 // shows and is gone again, a save that succeeded wrote exactly the editor's
 // bytes and loads back as the same bytes, a save that failed left the
 // earlier file as it was and no temporary file, a load that succeeded shows
-// the file and a load that failed changed nothing.
+// the file and a load that failed changed nothing, and Ctrl+Z after a load
+// brings back the text before it, Ctrl+Y the loaded one.
 class UserExerciser : public QObject {
     Q_OBJECT
 
@@ -63,6 +64,7 @@ private:
     QString fileCommand();
     QString saveHugeText();
     QString runFileCommand(int command, const HostileFiles::Choice& target, bool replace);
+    QString undoAndRedoTheLoad(MemoEdit& memo, const QString& before);
     QString afterEveryAction() const;
     QString tally(const QString& what) { ++counts_[what]; return {}; }
 
@@ -281,7 +283,9 @@ QString UserExerciser::runFileCommand(int command, const HostileFiles::Choice& t
             return rawText(memo) == textBefore ? QString() : QStringLiteral("a load that did not happen changed the editor");
         std::string expected = pellorin::normalizeLineBreaks({before.bytes.constData(), std::size_t(before.bytes.size())});
         expected.resize(std::min(expected.size(), expected.find('\0')));
-        return MemoText(memo).textIfSavable() == expected ? QString() : QStringLiteral("the editor does not show the loaded file");
+        if (MemoText(memo).textIfSavable() != expected)
+            return QStringLiteral("the editor does not show the loaded file");
+        return rawText(memo) != textBefore && pick(random_, 2) == 0 ? undoAndRedoTheLoad(memo, textBefore) : QString();
     }
     if (rawText(memo) != textBefore)
         return QStringLiteral("a save changed the editor");
@@ -305,6 +309,38 @@ QString UserExerciser::runFileCommand(int command, const HostileFiles::Choice& t
     if (MemoText(*spare_).textIfSavable() != bytes)
         return QStringLiteral("loading the saved file shows another text, ") + difference(textBefore, rawText(*spare_));
     return {};
+}
+
+// In the editor that a load changed: Ctrl+Z, which must bring back the
+// text before the load, the same characters and so the same bytes; then,
+// most times, Ctrl+Y or Ctrl+Shift+Z, which must show the loaded text again.
+// A load over a text longer than the undo keeps must have cleared the undo.
+QString UserExerciser::undoAndRedoTheLoad(MemoEdit& memo, const QString& before)
+{
+    if (before.size() > memo.undoKeepsAtMost()) {
+        if (memo.document()->isUndoAvailable())
+            return QStringLiteral("a load over %1 characters left something to undo").arg(before.size());
+        return tally(QStringLiteral("load over a text longer than the undo keeps"));
+    }
+    const QString loaded = rawText(memo);
+    pages_->setCurrentIndex(&memo == memo1_ ? 0 : 1);
+    QTest::mouseClick(memo.viewport(), Qt::LeftButton);
+    QTest::keyClick(form_->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    action_ += QStringLiteral(", click into %1, Ctrl+Z").arg(memo.objectName());
+    if (rawText(memo) != before)
+        return QStringLiteral("Ctrl+Z after the load did not bring back the text (and so the bytes) before it, ")
+               + difference(before, rawText(memo));
+    const int redo = pick(random_, 3);
+    if (redo == 0)
+        return tally(QStringLiteral("load undone"));
+    if (redo == 1)
+        QTest::keyClick(form_->windowHandle(), Qt::Key_Y, Qt::ControlModifier);
+    else
+        QTest::keyClick(form_->windowHandle(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    action_ += redo == 1 ? QStringLiteral(", Ctrl+Y") : QStringLiteral(", Ctrl+Shift+Z");
+    if (rawText(memo) != loaded)
+        return QStringLiteral("redo after undoing the load did not show the loaded text, ") + difference(loaded, rawText(memo));
+    return tally(QStringLiteral("load undone and redone"));
 }
 
 namespace {
