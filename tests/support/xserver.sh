@@ -28,7 +28,9 @@ x_need() {
 x_start() {
     local log=$1 size=${2:-1280x800} fd display=
     x_need Xvfb || return 1
-    exec {fd}< <(exec Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>&1 >"$log" 2>&1)
+    # -noreset: a server that resets as its last client leaves refuses the
+    # next one for a moment.
+    exec {fd}< <(exec Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>&1 >"$log" 2>&1)
     X_PID=$!
     # The number, or the end of the pipe when the server gave up.
     read -r -t 30 -u "$fd" display || true
