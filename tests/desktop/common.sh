@@ -48,14 +48,14 @@ wait_for_window() {
 }
 
 # run_typing_session WORK SESSION_SCRIPT: runs the session script, copied
-# into WORK beside the X helper, on a D-Bus session bus of its own with
+# into WORK beside the X helper and typing_session.sh, on a D-Bus session bus of its own with
 # WORK/home as its home and the packaged program as PELLORIN. Mozc refuses
 # to run as root, so root hands the session to nobody; the Mozc server it
 # leaves behind is stopped on leaving.
 run_typing_session() {
     local work=$1 session=$2 status=0
     cp "$session" "$work/session.sh"
-    cp "$(dirname "${BASH_SOURCE[0]}")/../support/xserver.sh" "$work/xserver.sh"
+    cp "$(dirname "${BASH_SOURCE[0]}")/../support/xserver.sh" "$(dirname "${BASH_SOURCE[0]}")/typing_session.sh" "$work/"
     local as_user=()
     if [ "$(id -u)" = 0 ]; then
         chown -R nobody: "$work"
