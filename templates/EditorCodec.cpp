@@ -204,8 +204,6 @@ void narrowPlainRun(const char16_t* text, std::size_t& i, std::size_t n, char*& 
 
 bool isPlain(char16_t c) { return c < 0x80 && c != 0 && c != u'\n' && c != u'\r'; }
 
-bool isByteEscape(char16_t c) { return c >= kByteEscapeBase && c < kByteEscapeBase + 0x100; }
-
 // The bytes of `text`; `bad` is the index of the first character without a
 // code, or text.size() when all have one. `escaped` tells whether a byte's
 // stand-in was written.
@@ -250,7 +248,7 @@ std::string encode(std::u16string_view text, std::size_t& bad, bool& escaped)
                     bad = i;
                     return static_cast<std::size_t>(dst - out);
                 } else {
-                    escaped |= isByteEscape(c);
+                    escaped |= isByteStandIn(c);
                     *dst++ = static_cast<char>(code);
                 }
             }
@@ -366,6 +364,19 @@ Failure byteReadBackFailure(std::u16string_view text, std::size_t at, std::strin
 }
 
 } // namespace
+
+char16_t drawnAs(char16_t c)
+{
+    static const auto table = [] {
+        std::array<char16_t, kSharedCodeEnd - kSharedCodeBase> t{};
+        for (const Cp932Table::SharedCode& shared : Cp932Table::instance().sharedCodes())
+            t[shared.standIn - kSharedCodeBase] = shared.drawnAs;
+        return t;
+    }();
+    if (c >= kSharedCodeBase && c < kSharedCodeEnd && table[c - kSharedCodeBase] != 0)
+        return table[c - kSharedCodeBase];
+    return c;
+}
 
 std::string encodeEditorText(std::u16string_view text)
 {

@@ -26,6 +26,16 @@ constexpr char16_t kSharedCodeEnd = 0xF700;
 
 } // namespace editor_codec
 
+// Whether `c` stands for one raw byte, `c` - kByteEscapeBase.
+constexpr bool isByteStandIn(char32_t c)
+{
+    return c >= editor_codec::kByteEscapeBase && c < editor_codec::kByteEscapeBase + 0x100;
+}
+
+// The character a shared code's stand-in is drawn as; any other character
+// is drawn as itself.
+char16_t drawnAs(char16_t c);
+
 // Widget text for `bytes`: at most one UTF-16 unit per byte, written to
 // `out` (room for bytes.size() units, which may all be written to); returns
 // the count of units that hold the text. A large `out` is asked to be backed

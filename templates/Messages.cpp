@@ -6,6 +6,7 @@
 #include "FullStop.h"
 #include "ReadFile.h"
 #include "SystemText.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -72,26 +73,11 @@ bool prints(char32_t c)
 std::string utf8(char32_t c)
 {
     std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    appendUtf8(out, c);
     return out;
 }
 
 std::string hexByte(unsigned char b);
-bool isByteStandIn(char32_t c);
 
 std::string noCodeMessage(const Failure& failure)
 {
@@ -114,23 +100,9 @@ std::string hexByte(unsigned char b)
     return hex;
 }
 
-bool isByteStandIn(char32_t c)
-{
-    return c >= editor_codec::kByteEscapeBase && c < editor_codec::kByteEscapeBase + 0x100;
-}
-
 bool isLineBreak(char32_t c)
 {
     return c == u'\n' || c == 0x2029;
-}
-
-// A shared code's stand-in reads as the character it is drawn as.
-char32_t drawnAs(char32_t c)
-{
-    for (const Cp932Table::SharedCode& shared : Cp932Table::instance().sharedCodes())
-        if (shared.standIn == c)
-            return shared.drawnAs;
-    return c;
 }
 
 // Characters as the user sees them: "ァ", 改行 for a line break, and a run

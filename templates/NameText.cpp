@@ -2,6 +2,7 @@
 
 #include "Cp932Table.h"
 #include "EditorCodec.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -13,63 +14,6 @@ using namespace editor_codec;
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
-
-// Length of the well-formed UTF-8 sequence at the start of `s`, or 0:
-// no overlong forms, no surrogates, nothing past U+10FFFF.
-std::size_t utf8SequenceLength(std::string_view s)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char b = byte(0);
-    if (b < 0x80)
-        return 1;
-    std::size_t length;
-    unsigned char low = 0x80; // range of the second byte
-    unsigned char high = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-        length = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        length = 3;
-        if (b == 0xE0)
-            low = 0xA0;
-        else if (b == 0xED)
-            high = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        length = 4;
-        if (b == 0xF0)
-            low = 0x90;
-        else if (b == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (s.size() < length || byte(1) < low || byte(1) > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (byte(i) < 0x80 || byte(i) > 0xBF)
-            return 0;
-    return length;
-}
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-bool isByteStandIn(char16_t c) { return c >= kByteEscapeBase && c < kByteEscapeBase + 0x100; }
 
 // The editor's text of a name. Its codec makes CR LF one line break; in a
 // name those are two bytes like any other that is no character.
@@ -85,20 +29,6 @@ std::u16string cp932Text(std::string_view name)
         }
     }
     return text;
-}
-
-// The character each shared-code stand-in is drawn as.
-char16_t drawnAs(char16_t c)
-{
-    static const auto table = [] {
-        std::array<char16_t, kSharedCodeEnd - kSharedCodeBase> t{};
-        for (const Cp932Table::SharedCode& shared : Cp932Table::instance().sharedCodes())
-            t[shared.standIn - kSharedCodeBase] = shared.drawnAs;
-        return t;
-    }();
-    if (c >= kSharedCodeBase && c < kSharedCodeEnd && table[c - kSharedCodeBase] != 0)
-        return table[c - kSharedCodeBase];
-    return c;
 }
 
 std::u16string reading(std::u16string text)

@@ -46,3 +46,38 @@ start_xvfb() {
 wait_for_window() {
     x_wait_window "$1" || fail "no window titled '$1'"
 }
+
+# run_typing_session WORK SESSION_SCRIPT: runs the session script, copied
+# into WORK beside the X helper and typing_session.sh, on a D-Bus session bus of its own with
+# WORK/home as its home and the packaged program as PELLORIN. Mozc refuses
+# to run as root, so root hands the session to nobody; the Mozc server it
+# leaves behind is stopped on leaving.
+run_typing_session() {
+    local work=$1 session=$2 status=0
+    cp "$session" "$work/session.sh"
+    cp "$(dirname "${BASH_SOURCE[0]}")/../support/xserver.sh" "$(dirname "${BASH_SOURCE[0]}")/typing_session.sh" "$work/"
+    local as_user=()
+    if [ "$(id -u)" = 0 ]; then
+        chown -R nobody: "$work"
+        as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    fi
+    chmod 700 "$work/run"
+    mozc_lock="$work/home/.config/mozc/.server.lock"
+    cleanup_steps+=(stop_mozc)
+    timeout 120 "${as_user[@]}" env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
+        LANG=C.UTF-8 PELLORIN="$root/usr/bin/pellorin" WORK="$work" \
+        PELLORIN_TITLE="$PELLORIN_TITLE" PELLORIN_WINDOW_TITLE="$PELLORIN_WINDOW_TITLE" \
+        dbus-run-session -- bash "$work/session.sh" || status=$?
+    [ "$status" = 0 ] || fail "the typing session failed ($status)"
+}
+
+# Mozc's server outlives the session; it holds its lock file open, which
+# names it among all processes.
+stop_mozc() {
+    local fd pid
+    for fd in /proc/[0-9]*/fd/*; do
+        [ "$(readlink "$fd" 2>/dev/null)" = "$mozc_lock" ] || continue
+        pid=${fd#/proc/}; pid=${pid%%/*}
+        kill "$pid" 2>/dev/null || true
+    done
+}

@@ -44,33 +44,7 @@ PROFILE
 # focus; keys typed meanwhile would come out as other characters.
 mkdir -p "$work/home/.config/fcitx5/conf"
 printf '%s\n' AlwaysSetToGroupLayout=False >"$work/home/.config/fcitx5/conf/xcb.conf"
-cp "$here/japanese_input_session.sh" "$work/session.sh"
-cp "$here/../support/xserver.sh" "$work/xserver.sh"
-as_user=()
-if [ "$(id -u)" = 0 ]; then
-    chown -R nobody: "$work"
-    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-fi
-chmod 700 "$work/run"
-
-# Mozc's server outlives the session; it holds its lock file open, which
-# names it among all processes.
-stop_mozc() {
-    local lock="$work/home/.config/mozc/.server.lock" fd pid
-    for fd in /proc/[0-9]*/fd/*; do
-        [ "$(readlink "$fd" 2>/dev/null)" = "$lock" ] || continue
-        pid=${fd#/proc/}; pid=${pid%%/*}
-        kill "$pid" 2>/dev/null || true
-    done
-}
-cleanup_steps+=(stop_mozc)
-
-status=0
-timeout 120 "${as_user[@]}" env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
-    LANG=C.UTF-8 PELLORIN="$root/usr/bin/pellorin" WORK="$work" \
-    PELLORIN_TITLE="$PELLORIN_TITLE" PELLORIN_WINDOW_TITLE="$PELLORIN_WINDOW_TITLE" \
-    dbus-run-session -- bash "$work/session.sh" || status=$?
-[ "$status" = 0 ] || fail "the typing session failed ($status)"
+run_typing_session "$work" "$here/japanese_input_session.sh"
 
 # ASX-1: "タイトル名" typed at the start; ASX-2: "どうが〜" typed after the end,
 # then "にほんご" left composing when Alt+F came.

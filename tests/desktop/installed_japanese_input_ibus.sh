@@ -33,33 +33,7 @@ engines {
 }
 active_on_launch: True
 CONFIG
-cp "$here/japanese_input_ibus_session.sh" "$work/session.sh"
-cp "$here/../support/xserver.sh" "$work/xserver.sh"
-as_user=()
-if [ "$(id -u)" = 0 ]; then
-    chown -R nobody: "$work"
-    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-fi
-chmod 700 "$work/run"
-
-# Mozc's server outlives the session; it holds its lock file open, which
-# names it among all processes.
-stop_mozc() {
-    local lock="$work/home/.config/mozc/.server.lock" fd pid
-    for fd in /proc/[0-9]*/fd/*; do
-        [ "$(readlink "$fd" 2>/dev/null)" = "$lock" ] || continue
-        pid=${fd#/proc/}; pid=${pid%%/*}
-        kill "$pid" 2>/dev/null || true
-    done
-}
-cleanup_steps+=(stop_mozc)
-
-status=0
-timeout 120 "${as_user[@]}" env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
-    LANG=C.UTF-8 PELLORIN="$root/usr/bin/pellorin" WORK="$work" \
-    PELLORIN_TITLE="$PELLORIN_TITLE" PELLORIN_WINDOW_TITLE="$PELLORIN_WINDOW_TITLE" \
-    dbus-run-session -- bash "$work/session.sh" || status=$?
-[ "$status" = 0 ] || fail "the typing session failed ($status)"
+run_typing_session "$work" "$here/japanese_input_ibus_session.sh"
 
 # ASX-1: "日本語" typed at the start, then "にほんご" left composing when
 # Alt+F came. Code page 932: 日 93FA, 本 967B, 語 8CEA; に 82C9, ほ 82D9,

@@ -5,17 +5,8 @@
 # Environment: PELLORIN (the program), WORK (where files are saved), DISPLAY,
 # PELLORIN_TITLE and PELLORIN_WINDOW_TITLE (from CMake).
 set -euo pipefail
-fail() {
-    echo "FAIL: $*" >&2
-    echo "windows shown:" >&2
-    local w
-    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do xdotool getwindowname "$w" >&2 || true; done
-    echo "(a window titled $PELLORIN_TITLE is an error box)" >&2
-    echo "the program said: $(cat "$WORK/app.log")" >&2
-    exit 1
-}
 cd "$WORK"
-. "$WORK/xserver.sh"
+. "$WORK/typing_session.sh"
 
 ibus-daemon --panel=disable --emoji-extension=disable --replace >"$WORK/ibus.log" 2>&1 &
 ibus_pid=$!
@@ -39,13 +30,6 @@ engine mozc-jp
 QT_IM_MODULE=ibus "$PELLORIN" >"$WORK/app.log" 2>&1 &
 app_pid=$!
 
-window() {
-    local id
-    id=$(x_wait_window "$1") || fail "no window titled '$1'"
-    xdotool windowfocus --sync "$id"
-    echo "$id"
-}
-key() { xdotool key --delay 60 "$@"; sleep 0.3; }
 
 # Alt, then F a moment later, as a person presses them, while a word is
 # being composed: the menu opens at once.

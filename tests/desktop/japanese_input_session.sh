@@ -4,16 +4,8 @@
 # Environment: PELLORIN (the program), WORK (where files are saved), DISPLAY,
 # PELLORIN_TITLE and PELLORIN_WINDOW_TITLE (from CMake).
 set -euo pipefail
-fail() {
-    echo "FAIL: $*" >&2
-    echo "windows shown:" >&2
-    local w
-    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do xdotool getwindowname "$w" >&2 || true; done
-    echo "(a window titled $PELLORIN_TITLE is an error box)" >&2
-    exit 1
-}
 cd "$WORK"
-. "$WORK/xserver.sh"
+. "$WORK/typing_session.sh"
 
 fcitx5 --disable=wayland,waylandim >"$WORK/fcitx5.log" 2>&1 &
 fcitx_pid=$!
@@ -28,13 +20,6 @@ done
 QT_IM_MODULE=fcitx XMODIFIERS=@im=fcitx "$PELLORIN" >"$WORK/app.log" 2>&1 &
 app_pid=$!
 
-window() {
-    local id
-    id=$(x_wait_window "$1") || fail "no window titled '$1'"
-    xdotool windowfocus --sync "$id"
-    echo "$id"
-}
-key() { xdotool key --delay 60 "$@"; sleep 0.3; }
 
 # Switches Mozc on for the editor with the focus; fcitx5 answers 2 when on.
 input_method_on() {
