@@ -102,6 +102,16 @@ void keepNoSettings()
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
 }
 
+// Where X is at hand, also on a Wayland desktop, the window is an X one:
+// there its frame holds, while Qt 6.4 on Wayland draws a maximize button
+// that weston may answer with a protocol error ending the program. A
+// platform the user names is kept.
+void preferX()
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsSet("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
 } // namespace
 
 void prepareApplication(const QString& fontsDir)
@@ -131,6 +141,7 @@ int runPellorin(std::unique_ptr<QWidget> (*createMainWindow)())
     catchEndOfSessionSignals();
     qtsOwnHandler = qInstallMessageHandler(endOnFatalMessage);
 
+    preferX();
     static Arguments arguments;
     Application app(arguments.argc, arguments.argv);
     qInstallMessageHandler(qtsOwnHandler);
