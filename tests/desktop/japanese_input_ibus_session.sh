@@ -41,14 +41,13 @@ alt_f_while_composing() {
 # With the File menu open: the item for ASX-1's save; the name typed as
 # plain keys.
 save_as() {
-    local name=$1 _
+    local name=$1
     key 2
     window "名前を付けて保存" >/dev/null
     engine xkb:us::eng
     xdotool type --delay 15 "$WORK/$name"
     key Return
-    for _ in $(seq 100); do [ -s "$WORK/$name.asx" ] && return 0; sleep 0.1; done
-    fail "$name.asx was not written"
+    wait_for_saved "$name"
 }
 
 main=$(window "$PELLORIN_WINDOW_TITLE")

@@ -44,15 +44,14 @@ input_method_off() {
 }
 
 save_as() {
-    local id=$1 item=$2 name=$3 _
+    local id=$1 item=$2 name=$3
     xdotool windowfocus --sync "$id"
     x_open_menu "$app_pid" alt+f || fail "the File menu did not open"
     key "$item"
     window "名前を付けて保存" >/dev/null
     xdotool type --delay 15 "$WORK/$name"
     key Return
-    for _ in $(seq 100); do [ -s "$WORK/$name.asx" ] && return 0; sleep 0.1; done
-    fail "$name.asx was not written"
+    wait_for_saved "$name"
 }
 
 main=$(window "$PELLORIN_WINDOW_TITLE")

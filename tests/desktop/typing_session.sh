@@ -23,3 +23,10 @@ window() {
 }
 
 key() { xdotool key --delay 60 "$@"; sleep 0.3; }
+
+# Waits until the save that was just confirmed has written $WORK/NAME.asx.
+wait_for_saved() {
+    local _
+    for _ in $(seq 100); do [ -s "$WORK/$1.asx" ] && return 0; sleep 0.1; done
+    fail "$1.asx was not written"
+}
