@@ -1,5 +1,6 @@
 #include "ByteNameRows.h"
 
+#include "FolderNames.h"
 #include "NameText.h"
 
 #include <QCollator>
@@ -14,9 +15,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <dirent.h>
-#include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -93,15 +91,13 @@ std::vector<ByteNameRows::Entry> ByteNameRows::read(const QString& folder) const
     const QByteArray path = QFile::encodeName(folder);
     const bool hidden = files_->filter() & QDir::Hidden;
     const QStringList patterns = files_->nameFilters();
-    const std::unique_ptr<DIR, decltype(&closedir)> dir(opendir(path.constData()), &closedir);
-    if (!dir)
-        return entries;
-    while (const dirent* e = readdir(dir.get())) {
-        const std::string name = e->d_name;
+    const std::string folderBytes = path.toStdString();
+    for (const std::string& name : pellorin::folderEntries(folderBytes)) {
         if (pellorin::isUtf8(name) || (!hidden && name.starts_with('.')))
             continue;
+        const std::string at = folderBytes + '/' + name;
         struct stat st {};
-        if (fstatat(dirfd(dir.get()), e->d_name, &st, 0) != 0 && fstatat(dirfd(dir.get()), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::stat(at.c_str(), &st) != 0 && ::lstat(at.c_str(), &st) != 0)
             continue;
         Entry entry;
         entry.name = name;

@@ -45,7 +45,9 @@ void selectRefusedCharacter(MemoEdit& memo, const pellorin::Failure& failure)
     QTextCursor cursor(memo.document());
     const int start = static_cast<int>(failure.position());
     cursor.setPosition(start);
-    cursor.setPosition(start + (QChar::requiresSurrogates(failure.character()) ? 2 : 1), QTextCursor::KeepAnchor);
+    // A byte's stand-in is one unit; a character without a code may be two.
+    const bool pair = failure.kind() == pellorin::FailureKind::NoCode && QChar::requiresSurrogates(failure.character());
+    cursor.setPosition(start + (pair ? 2 : 1), QTextCursor::KeepAnchor);
     memo.setTextCursor(cursor);
 }
 

@@ -1,16 +1,25 @@
 #include "FolderNames.h"
 
 #include "NameText.h"
+#include "Utf8.h"
 
 #include <dirent.h>
 #include <memory>
 
 namespace pellorin {
 
+namespace {
+
+struct CloseFolder {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+} // namespace
+
 std::vector<std::string> folderEntries(const std::string& folder)
 {
     std::vector<std::string> names;
-    const std::unique_ptr<DIR, decltype(&closedir)> dir(opendir(folder.c_str()), &closedir);
+    const std::unique_ptr<DIR, CloseFolder> dir(opendir(folder.c_str()));
     if (!dir)
         return names;
     while (const dirent* entry = readdir(dir.get())) {

@@ -33,8 +33,4 @@ std::string nameForMessage(std::string_view name);
 // that character).
 std::optional<std::size_t> findTypedName(std::u16string_view typed, std::span<const std::string> names);
 
-// Conversions of well-formed text between the two Unicode forms.
-std::u16string utf16FromUtf8(std::string_view utf8);
-std::string utf8FromUtf16(std::u16string_view utf16);
-
 } // namespace pellorin

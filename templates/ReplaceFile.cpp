@@ -132,6 +132,13 @@ private:
     std::string target_;
 };
 
+// The folder part of `path`, up to and with its last slash; "" for a bare name.
+std::string folderPart(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return path.substr(0, slash == std::string::npos ? 0 : slash + 1);
+}
+
 void saveAsNewFile(const std::string& folder, const std::string& name, std::string_view bytes,
                    const std::string& path)
 {
@@ -171,13 +178,13 @@ void replaceFile(const std::string& path, std::string_view bytes)
     // kernel follows any links, by its own rules.
     FileDescriptor existing(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     CreatedThroughLink created;
+    std::string target; // where the open led
     if (!existing) {
         const int openError = errno;
         if (openError != ENOENT)
             throw Failure(FailureKind::Create, openError, path);
         if (!isSymbolicLink(path)) {
-            const std::size_t slash = path.rfind('/');
-            const std::string folder = path.substr(0, slash == std::string::npos ? 0 : slash + 1);
+            const std::string folder = folderPart(path);
             saveAsNewFile(folder, path.substr(folder.size()), bytes, path);
             return;
         }
@@ -186,7 +193,8 @@ void replaceFile(const std::string& path, std::string_view bytes)
         existing = FileDescriptor(::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
         if (!existing)
             throw Failure(FailureKind::Create, errno, path);
-        created.created(whereOpened(existing.get(), path));
+        target = whereOpened(existing.get(), path);
+        created.created(target);
     }
 
     if (const int error = lockWithoutWaiting(existing.get(), LOCK_EX))
@@ -200,11 +208,10 @@ void replaceFile(const std::string& path, std::string_view bytes)
         throw Failure(FailureKind::Create, ENOENT, path);
 
     TempFile temp;
-    std::string target;
     if (status.st_nlink == 1) {
-        target = whereOpened(existing.get(), path);
-        const std::size_t slash = target.rfind('/');
-        const std::string folder = target.substr(0, slash + 1);
+        if (target.empty())
+            target = whereOpened(existing.get(), path);
+        const std::string folder = folderPart(target);
         if (const int error = temp.create(folder, target.substr(folder.size()), 0600);
             error != 0 && !folderRefusesNewFiles(error))
             throw Failure(FailureKind::Create, error, path);
@@ -217,7 +224,7 @@ void replaceFile(const std::string& path, std::string_view bytes)
         return;
     }
     // `existing` keeps its lock until the new file has taken its place.
-    writeAndRename(temp, bytes, target.substr(0, target.rfind('/') + 1), target, path);
+    writeAndRename(temp, bytes, folderPart(target), target, path);
     created.keep();
 }
 

@@ -85,7 +85,8 @@ QAbstractItemView* shownView(QFileDialog& dialog)
 QStringList listed(QFileDialog& dialog, int rows)
 {
     QAbstractItemView* view = shownView(dialog);
-    QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= rows; }, 10000);
+    // A list still short after the wait shows in the caller's comparison.
+    (void)QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= rows; }, 10000);
     QStringList names;
     for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
         names.append(view->model()->index(row, 0, view->rootIndex()).data().toString());

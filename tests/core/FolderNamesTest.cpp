@@ -2,6 +2,7 @@
 
 #include "EditorCodec.h"
 #include "NameText.h"
+#include "Utf8.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "EditorCodec.h"
 #include "NameText.h"
+#include "Utf8.h"
 
 #include <gtest/gtest.h>
 
