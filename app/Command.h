@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ErrorDisplay.h"
-#include "Messages.h"
+#include "failures/Messages.h"
 
 #include <exception>
 #include <utility>

@@ -1,7 +1,7 @@
 #include "ErrorDisplay.h"
 
 #include "ApplicationTitle.h"
-#include "FullStop.h"
+#include "failures/FullStop.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -2,12 +2,12 @@
 
 #include "Application.h"
 #include "ApplicationTitle.h"
-#include "ClassicStyle.h"
-#include "EndOfSession.h"
-#include "Faces.h"
-#include "JapaneseLocale.h"
+#include "window/ClassicStyle.h"
+#include "desktop/EndOfSession.h"
+#include "window/Faces.h"
+#include "platform/JapaneseLocale.h"
 #include "StartupFailure.h"
-#include "TaskbarText.h"
+#include "platform/TaskbarText.h"
 #include "Unit1.h"
 #include "Version.h"
 

@@ -1,6 +1,6 @@
 #include "StartupFailure.h"
 
-#include "Messages.h"
+#include "failures/Messages.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

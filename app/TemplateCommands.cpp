@@ -1,9 +1,9 @@
 #include "TemplateCommands.h"
 
-#include "Failure.h"
-#include "MemoEdit.h"
-#include "MemoText.h"
-#include "TemplateFile.h"
+#include "failures/Failure.h"
+#include "editor/MemoEdit.h"
+#include "editor/MemoText.h"
+#include "files/TemplateFile.h"
 
 namespace {
 

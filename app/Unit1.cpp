@@ -1,14 +1,14 @@
 #include "Unit1.h"
 #include "ui_Unit1.h"
 
-#include "Accessibility.h"
+#include "window/Accessibility.h"
 #include "BuiltInTemplates.h"
 #include "Command.h"
-#include "Failure.h"
-#include "FileDialog.h"
-#include "FixedFrame.h"
-#include "LayoutScaling.h"
-#include "MemoText.h"
+#include "failures/Failure.h"
+#include "dialogs/FileDialog.h"
+#include "desktop/FixedFrame.h"
+#include "window/LayoutScaling.h"
+#include "editor/MemoText.h"
 #include "TemplateCommands.h"
 
 #include <QApplication>

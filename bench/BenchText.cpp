@@ -1,7 +1,7 @@
 #include "BenchText.h"
 
 #include "BuiltInTemplates.h"
-#include "ShiftJis.h"
+#include "text/ShiftJis.h"
 
 #include <iconv.h>
 #include <stdexcept>

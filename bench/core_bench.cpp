@@ -8,12 +8,12 @@
 
 #include "BenchText.h"
 
-#include "Cp932Table.h"
-#include "EditorCodec.h"
-#include "HugePages.h"
-#include "LineBreaks.h"
-#include "ReadFile.h"
-#include "TemplateFile.h"
+#include "text/Cp932Table.h"
+#include "text/EditorCodec.h"
+#include "files/HugePages.h"
+#include "text/LineBreaks.h"
+#include "files/ReadFile.h"
+#include "files/TemplateFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -325,6 +325,16 @@ struct Figures {
     double max() const { return mbPerSecond.empty() ? 0 : *std::max_element(mbPerSecond.begin(), mbPerSecond.end()); }
 };
 
+// Google Benchmark 1.7 flags a failed run as error_occurred; 1.8 on says
+// why it was skipped instead.
+template <typename Run> bool runFailed(const Run& run)
+{
+    if constexpr (requires { run.skipped; })
+        return static_cast<bool>(run.skipped);
+    else
+        return run.error_occurred;
+}
+
 // Shows Google Benchmark's usual table and keeps each repetition's MB/s.
 class Collector : public benchmark::ConsoleReporter {
 public:
@@ -334,7 +344,7 @@ public:
     {
         std::vector<Run> shown;
         for (const Run& run : reports) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+            if (run.run_type == Run::RT_Iteration && !runFailed(run)) {
                 const auto it = run.counters.find("bytes_per_second");
                 if (it != run.counters.end())
                     figures[run.run_name.function_name].mbPerSecond.push_back(it->second.value / 1e6);

@@ -7,7 +7,7 @@
 
 #include "BenchHarness.h"
 
-#include "MemoEdit.h"
+#include "editor/MemoEdit.h"
 #include "Startup.h"
 #include "TemplateCommands.h"
 

@@ -16,9 +16,9 @@
 
 #include "BenchHarness.h"
 
-#include "EditorCodec.h"
-#include "HugePages.h"
-#include "ReadFile.h"
+#include "text/EditorCodec.h"
+#include "files/HugePages.h"
+#include "files/ReadFile.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,7 +2,7 @@
 // what each byte and each lead-trail pair of code page 932 decodes to,
 // stand-ins and raw-byte escapes included. The face keeps the glyphs of
 // these and drops the rest.
-#include "EditorCodec.h"
+#include "text/EditorCodec.h"
 #include "GeneratedFile.h"
 
 #include <cstdio>

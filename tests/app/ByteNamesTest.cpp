@@ -2,14 +2,14 @@
 // Windows: the dialogs list them readably among the others, the user
 // chooses them by keys or by typing what is shown, and loading, saving over
 // them and the messages use exactly their bytes.
-#include "ByteNameDialog.h"
+#include "dialogs/ByteNameDialog.h"
 #include "FormFixture.h"
 #include "ModalAnswerer.h"
 
 #include "BuiltInTemplates.h"
-#include "EditorCodec.h"
-#include "MemoText.h"
-#include "NameText.h"
+#include "text/EditorCodec.h"
+#include "editor/MemoText.h"
+#include "text/NameText.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

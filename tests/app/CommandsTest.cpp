@@ -2,7 +2,7 @@
 #include "FormFixture.h"
 
 #include "BuiltInTemplates.h"
-#include "MemoText.h"
+#include "editor/MemoText.h"
 
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>

@@ -3,8 +3,8 @@
 #include "FormFixture.h"
 
 #include "BuiltInTemplates.h"
-#include "EditorCodec.h"
-#include "MemoText.h"
+#include "text/EditorCodec.h"
+#include "editor/MemoText.h"
 
 #include <QClipboard>
 #include <QDropEvent>

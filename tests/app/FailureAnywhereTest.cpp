@@ -5,7 +5,7 @@
 #include "ErrorBoxWatcher.h"
 #include "FormFixture.h"
 
-#include "MemoText.h"
+#include "editor/MemoText.h"
 
 #include <QTabBar>
 

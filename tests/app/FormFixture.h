@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FileDialog.h"
-#include "MemoEdit.h"
+#include "dialogs/FileDialog.h"
+#include "editor/MemoEdit.h"
 #include "Startup.h"
 #include "Unit1.h"
 

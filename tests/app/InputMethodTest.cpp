@@ -1,9 +1,9 @@
 #include "FormFixture.h"
 
 #include "BuiltInTemplates.h"
-#include "MemoText.h"
+#include "editor/MemoText.h"
 #include "TemplateCommands.h"
-#include "TemplateFile.h"
+#include "files/TemplateFile.h"
 
 #include <QFile>
 #include <QTextBlock>

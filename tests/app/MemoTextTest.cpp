@@ -1,9 +1,9 @@
-#include "MemoText.h"
+#include "editor/MemoText.h"
 
-#include "EditorCodec.h"
-#include "Failure.h"
-#include "LineBreaks.h"
-#include "MemoEdit.h"
+#include "text/EditorCodec.h"
+#include "failures/Failure.h"
+#include "text/LineBreaks.h"
+#include "editor/MemoEdit.h"
 #include "TemplateCommands.h"
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 // closed by its menu command. "wait", "dialog" and "box" run on, with the
 // window alone, ASX-1's save dialog open or an error box open, and print
 // "ready" once the user would see that.
-#include "Failure.h"
-#include "MemoEdit.h"
+#include "failures/Failure.h"
+#include "editor/MemoEdit.h"
 #include "Startup.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "FormFixture.h"
 
 #include "BuiltInTemplates.h"
-#include "MemoText.h"
+#include "editor/MemoText.h"
 
 #include <QFontInfo>
 #include <QMenuBar>

@@ -1,10 +1,10 @@
-#include "EditorCodec.h"
+#include "text/EditorCodec.h"
 
 #include "Bytes.h"
 #include "BuiltInTemplates.h"
-#include "Cp932Table.h"
-#include "Failure.h"
-#include "LineBreaks.h"
+#include "text/Cp932Table.h"
+#include "failures/Failure.h"
+#include "text/LineBreaks.h"
 
 #include <gtest/gtest.h>
 

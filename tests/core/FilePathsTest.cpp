@@ -1,4 +1,4 @@
-#include "FilePaths.h"
+#include "files/FilePaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "FolderNames.h"
+#include "files/FolderNames.h"
 
-#include "EditorCodec.h"
-#include "NameText.h"
-#include "Utf8.h"
+#include "text/EditorCodec.h"
+#include "text/NameText.h"
+#include "text/Utf8.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>

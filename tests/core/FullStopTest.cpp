@@ -1,4 +1,4 @@
-#include "FullStop.h"
+#include "failures/FullStop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "LineBreaks.h"
+#include "text/LineBreaks.h"
 
 #include "Bytes.h"
 

@@ -1,7 +1,7 @@
-#include "TemplateFile.h"
+#include "files/TemplateFile.h"
 
 #include "ChildProcess.h"
-#include "ReadFile.h"
+#include "files/ReadFile.h"
 #include "RaisedFailure.h"
 #include "RootOnly.h"
 #include "Sanitizers.h"

@@ -1,4 +1,4 @@
-#include "Messages.h"
+#include "failures/Messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "EditorCodec.h"
-#include "NameText.h"
-#include "Utf8.h"
+#include "text/EditorCodec.h"
+#include "text/NameText.h"
+#include "text/Utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "TemplateFile.h"
+#include "files/TemplateFile.h"
 
 #include "BuiltInTemplates.h"
 #include "ChildProcess.h"
-#include "FilePaths.h"
+#include "files/FilePaths.h"
 #include "RaisedFailure.h"
 #include "RootOnly.h"
 #include "ScratchFolder.h"

@@ -1,4 +1,4 @@
-#include "TemplateFile.h"
+#include "files/TemplateFile.h"
 
 #include "ChildProcess.h"
 #include "RaisedFailure.h"

@@ -1,4 +1,4 @@
-#include "SystemText.h"
+#include "failures/SystemText.h"
 
 
 #include <cerrno>

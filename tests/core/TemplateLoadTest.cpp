@@ -1,9 +1,9 @@
-#include "TemplateFile.h"
+#include "files/TemplateFile.h"
 
 #include "BuiltInTemplates.h"
 #include "Bytes.h"
 #include "ScratchFolder.h"
-#include "ShiftJis.h"
+#include "text/ShiftJis.h"
 
 #include <gtest/gtest.h>
 

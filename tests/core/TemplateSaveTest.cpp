@@ -1,4 +1,4 @@
-#include "TemplateFile.h"
+#include "files/TemplateFile.h"
 
 #include "BuiltInTemplates.h"
 #include "Bytes.h"

@@ -1,6 +1,6 @@
 #include "DialogUser.h"
 
-#include "ByteNameDialog.h"
+#include "dialogs/ByteNameDialog.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,8 +1,8 @@
 #include "Observations.h"
 
-#include "EditorCodec.h"
-#include "Failure.h"
-#include "MemoEdit.h"
+#include "text/EditorCodec.h"
+#include "failures/Failure.h"
+#include "editor/MemoEdit.h"
 
 #include <QDir>
 #include <QTextDocument>

@@ -4,10 +4,10 @@
 #include "Observations.h"
 #include "UserKeys.h"
 
-#include "FilePaths.h"
-#include "LineBreaks.h"
-#include "MemoEdit.h"
-#include "MemoText.h"
+#include "files/FilePaths.h"
+#include "text/LineBreaks.h"
+#include "editor/MemoEdit.h"
+#include "editor/MemoText.h"
 #include "TemplateCommands.h"
 
 #include <QElapsedTimer>

@@ -13,7 +13,7 @@
 
 #include "RaisedFailure.h"
 #include "Sanitizers.h"
-#include "TemplateFile.h"
+#include "files/TemplateFile.h"
 
 #include <cstdio>
 #include <exception>

@@ -7,10 +7,10 @@
 // characters, each of them saved as the same bytes as the one typed, and
 // none of them a line break that only the load would make.
 
-#include "Cp932Table.h"
-#include "EditorCodec.h"
+#include "text/Cp932Table.h"
+#include "text/EditorCodec.h"
 #include "FuzzCheck.h"
-#include "LineBreaks.h"
+#include "text/LineBreaks.h"
 
 #include <algorithm>
 #include <cstddef>

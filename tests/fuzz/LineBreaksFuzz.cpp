@@ -4,8 +4,8 @@
 // each lone CR or LF, and comes out the same when it goes through again.
 
 #include "FuzzCheck.h"
-#include "LineBreaks.h"
-#include "ShiftJis.h"
+#include "text/LineBreaks.h"
+#include "text/ShiftJis.h"
 
 #include <cstddef>
 #include <cstdint>

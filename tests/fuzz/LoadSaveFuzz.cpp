@@ -5,9 +5,9 @@
 
 #include "RaisedFailure.h"
 #include "FuzzCheck.h"
-#include "LineBreaks.h"
+#include "text/LineBreaks.h"
 #include "ScratchFolder.h"
-#include "TemplateFile.h"
+#include "files/TemplateFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Failure.h"
+#include "failures/Failure.h"
 
 #include <cstring>
 #include <optional>

@@ -1,0 +1,311 @@
+#include "dialogs/ByteNameRows.h"
+
+#include "files/FolderNames.h"
+#include "text/NameText.h"
+
+#include <QCollator>
+#include <QFile>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
+#include <QFont>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace {
+
+// Marks the indexes of the added rows; Qt's rows carry the source's pointers.
+char extraTag;
+
+QString hexOf(const std::string& bytes)
+{
+    QString hex;
+    for (const char b : bytes)
+        hex += QStringLiteral("%1 ").arg(static_cast<unsigned char>(b), 2, 16, QLatin1Char('0')).toUpper();
+    return hex.trimmed();
+}
+
+QString kindOf(bool folder, bool shiftJis)
+{
+    if (shiftJis)
+        return folder ? QStringLiteral("Shift-JIS の名前のフォルダー") : QStringLiteral("Shift-JIS の名前のファイル");
+    return folder ? QStringLiteral("UTF-8 でも Shift-JIS でもない名前のフォルダー") : QStringLiteral("UTF-8 でも Shift-JIS でもない名前のファイル");
+}
+
+bool passes(const QString& shown, const QStringList& patterns)
+{
+    if (patterns.isEmpty())
+        return true;
+    return std::ranges::any_of(patterns, [&shown](const QString& pattern) {
+        return QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive).match(shown).hasMatch();
+    });
+}
+
+} // namespace
+
+ByteNameRows::ByteNameRows(QObject* parent) : QIdentityProxyModel(parent) {}
+
+void ByteNameRows::setSourceModel(QAbstractItemModel* source)
+{
+    if (files_)
+        disconnect(files_, nullptr, this, nullptr);
+    QIdentityProxyModel::setSourceModel(source);
+    files_ = qobject_cast<QFileSystemModel*>(source);
+    folder_ = QPersistentModelIndex();
+    extras_.clear();
+    if (files_)
+        connect(files_, &QFileSystemModel::rootPathChanged, this, &ByteNameRows::refresh);
+    refresh();
+}
+
+void ByteNameRows::refresh()
+{
+    if (!extras_.empty()) {
+        const QModelIndex parent = mapFromSource(folder_);
+        const int first = firstExtraRow();
+        beginRemoveRows(parent, first, first + static_cast<int>(extras_.size()) - 1);
+        extras_.clear();
+        endRemoveRows();
+    }
+    if (!files_)
+        return;
+    folder_ = files_->index(files_->rootPath());
+    std::vector<Entry> found = read(files_->rootPath());
+    if (found.empty() || !folder_.isValid())
+        return;
+    const QModelIndex parent = mapFromSource(folder_);
+    const int first = firstExtraRow();
+    beginInsertRows(parent, first, first + static_cast<int>(found.size()) - 1);
+    extras_ = std::move(found);
+    endInsertRows();
+}
+
+std::vector<ByteNameRows::Entry> ByteNameRows::read(const QString& folder) const
+{
+    std::vector<Entry> entries;
+    const QByteArray path = QFile::encodeName(folder);
+    const bool hidden = files_->filter() & QDir::Hidden;
+    const QStringList patterns = files_->nameFilters();
+    const std::string folderBytes = path.toStdString();
+    for (const std::string& name : pellorin::folderEntries(folderBytes)) {
+        if (pellorin::isUtf8(name) || (!hidden && name.starts_with('.')))
+            continue;
+        const std::string at = folderBytes + '/' + name;
+        struct stat st {};
+        if (::stat(at.c_str(), &st) != 0 && ::lstat(at.c_str(), &st) != 0)
+            continue;
+        Entry entry;
+        entry.name = name;
+        entry.shown = QString::fromStdU16String(pellorin::nameText(name));
+        entry.folder = S_ISDIR(st.st_mode);
+        entry.size = st.st_size;
+        entry.modified = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec);
+        if (!entry.folder && !passes(entry.shown, patterns))
+            continue;
+        // The type Qt gives any folder that is not the root, or a file by its extension.
+        if (entry.folder)
+            entry.type = files_->iconProvider() ? files_->iconProvider()->type(QFileInfo(QDir::homePath())) : QString();
+        else
+            entry.type = QMimeDatabase().mimeTypeForFile(entry.shown, QMimeDatabase::MatchExtension).comment();
+        entry.kind = kindOf(entry.folder, pellorin::readsAsShiftJis(name));
+        entries.push_back(std::move(entry));
+    }
+    sortEntries(entries);
+    return entries;
+}
+
+// As QFileSystemModel sorts: folders first by name and by size, then the
+// column's value, names in natural order; descending is the reverse.
+void ByteNameRows::sortEntries(std::vector<Entry>& entries) const
+{
+    QCollator collator;
+    collator.setNumericMode(true);
+    const int column = sortColumn_;
+    std::ranges::stable_sort(entries, [&](const Entry& a, const Entry& b) {
+        if ((column == 0 || column == 1) && a.folder != b.folder)
+            return a.folder;
+        if (column == 1 && a.size != b.size)
+            return a.size < b.size;
+        if (column == 2 && a.type != b.type)
+            return collator.compare(a.type, b.type) < 0;
+        if (column == 3 && a.modified != b.modified)
+            return a.modified < b.modified;
+        return collator.compare(a.shown, b.shown) < 0;
+    });
+    if (sortOrder_ == Qt::DescendingOrder)
+        std::ranges::reverse(entries);
+}
+
+void ByteNameRows::sort(int column, Qt::SortOrder order)
+{
+    QIdentityProxyModel::sort(column, order);
+    sortColumn_ = column;
+    sortOrder_ = order;
+    if (extras_.empty())
+        return;
+    const QList<QPersistentModelIndex> parents{mapFromSource(folder_)};
+    emit layoutAboutToBeChanged(parents, QAbstractItemModel::VerticalSortHint);
+    sortEntries(extras_);
+    emit layoutChanged(parents, QAbstractItemModel::VerticalSortHint);
+}
+
+const ByteNameRows::Entry* ByteNameRows::entry(const QModelIndex& index) const
+{
+    if (!isExtra(index))
+        return nullptr;
+    const auto at = static_cast<std::size_t>(index.row() - firstExtraRow());
+    return at < extras_.size() ? &extras_[at] : nullptr;
+}
+
+QModelIndex ByteNameRows::indexOf(const std::string& name) const
+{
+    for (std::size_t i = 0; i < extras_.size(); ++i)
+        if (extras_[i].name == name)
+            return createIndex(firstExtraRow() + static_cast<int>(i), 0, &extraTag);
+    return {};
+}
+
+bool ByteNameRows::isExtra(const QModelIndex& index) const
+{
+    return index.isValid() && index.model() == this && index.internalPointer() == &extraTag;
+}
+
+bool ByteNameRows::holdsExtras(const QModelIndex& proxyParent) const
+{
+    return !extras_.empty() && folder_.isValid() && !isExtra(proxyParent) && QIdentityProxyModel::mapToSource(proxyParent) == folder_;
+}
+
+int ByteNameRows::firstExtraRow() const { return sourceModel() ? sourceModel()->rowCount(folder_) : 0; }
+
+int ByteNameRows::rowCount(const QModelIndex& parent) const
+{
+    if (isExtra(parent))
+        return 0;
+    const int own = QIdentityProxyModel::rowCount(parent);
+    return holdsExtras(parent) ? own + static_cast<int>(extras_.size()) : own;
+}
+
+QModelIndex ByteNameRows::index(int row, int column, const QModelIndex& parent) const
+{
+    if (isExtra(parent) || row < 0 || column < 0 || column >= columnCount(parent))
+        return {};
+    const int own = QIdentityProxyModel::rowCount(parent);
+    if (row < own)
+        return QIdentityProxyModel::index(row, column, parent);
+    if (holdsExtras(parent) && row - own < static_cast<int>(extras_.size()))
+        return createIndex(row, column, &extraTag);
+    return {};
+}
+
+QModelIndex ByteNameRows::parent(const QModelIndex& child) const
+{
+    if (isExtra(child))
+        return mapFromSource(folder_);
+    return QIdentityProxyModel::parent(child);
+}
+
+QModelIndex ByteNameRows::sibling(int row, int column, const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return {};
+    return this->index(row, column, parent(index));
+}
+
+QModelIndex ByteNameRows::mapToSource(const QModelIndex& proxyIndex) const
+{
+    if (isExtra(proxyIndex))
+        return {};
+    return QIdentityProxyModel::mapToSource(proxyIndex);
+}
+
+QVariant ByteNameRows::data(const QModelIndex& index, int role) const
+{
+    if (const Entry* e = entry(index))
+        return extraData(*e, index.column(), role);
+    return QIdentityProxyModel::data(index, role);
+}
+
+QVariant ByteNameRows::extraData(const Entry& entry, int column, int role) const
+{
+    switch (role) {
+    case Qt::FontRole: {
+        QFont font;
+        font.setItalic(true);
+        return font;
+    }
+    case Qt::ToolTipRole:
+        return QStringLiteral("%1\n%2\n%3").arg(entry.shown, entry.kind, hexOf(entry.name));
+    case Qt::AccessibleTextRole:
+        if (column == 0)
+            return QStringLiteral("%1（%2）").arg(entry.shown, entry.kind);
+        break;
+    case Qt::TextAlignmentRole:
+        return column == 1 ? QVariant(Qt::AlignTrailing | Qt::AlignVCenter) : QVariant();
+    default:
+        break;
+    }
+    if (column == 0) {
+        if (role == Qt::DisplayRole || role == Qt::EditRole || role == QFileSystemModel::FileNameRole)
+            return entry.shown;
+        // The name field's completer cuts the folder off this and types the rest.
+        if (role == QFileSystemModel::FilePathRole && files_)
+            return QDir(files_->rootPath()).filePath(entry.shown);
+        if (role == Qt::DecorationRole && files_ && files_->iconProvider())
+            return files_->iconProvider()->icon(entry.folder ? QAbstractFileIconProvider::Folder : QAbstractFileIconProvider::File);
+        return {};
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (column) {
+    case 1:
+        return entry.folder ? QString() : QLocale().formattedDataSize(entry.size);
+    case 2:
+        return entry.type;
+    case 3:
+        return QLocale().toString(entry.modified, QLocale::ShortFormat);
+    default:
+        return {};
+    }
+}
+
+bool ByteNameRows::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    return !isExtra(index) && QIdentityProxyModel::setData(index, value, role);
+}
+
+Qt::ItemFlags ByteNameRows::flags(const QModelIndex& index) const
+{
+    if (isExtra(index))
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    return QIdentityProxyModel::flags(index);
+}
+
+bool ByteNameRows::hasChildren(const QModelIndex& parent) const
+{
+    return !isExtra(parent) && (holdsExtras(parent) || QIdentityProxyModel::hasChildren(parent));
+}
+
+bool ByteNameRows::canFetchMore(const QModelIndex& parent) const
+{
+    return !isExtra(parent) && QIdentityProxyModel::canFetchMore(parent);
+}
+
+void ByteNameRows::fetchMore(const QModelIndex& parent)
+{
+    if (!isExtra(parent))
+        QIdentityProxyModel::fetchMore(parent);
+}
+
+QMimeData* ByteNameRows::mimeData(const QModelIndexList& indexes) const
+{
+    QModelIndexList own;
+    for (const QModelIndex& index : indexes)
+        if (!isExtra(index))
+            own.append(index);
+    return QIdentityProxyModel::mimeData(own);
+}

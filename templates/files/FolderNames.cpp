@@ -1,0 +1,80 @@
+#include "files/FolderNames.h"
+
+#include "text/NameText.h"
+#include "text/Utf8.h"
+
+#include <dirent.h>
+#include <memory>
+
+namespace pellorin {
+
+namespace {
+
+struct CloseFolder {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+} // namespace
+
+std::vector<std::string> folderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    const std::unique_ptr<DIR, CloseFolder> dir(opendir(folder.c_str()));
+    if (!dir)
+        return names;
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    return names;
+}
+
+std::string typedPath(std::u16string_view typed, const std::string& folder, const std::string& home)
+{
+    std::string path;
+    if (typed.starts_with(u'/')) {
+        path = "/";
+    } else if (typed == u"~" || typed.starts_with(u"~/")) {
+        path = home;
+        typed.remove_prefix(1);
+    } else {
+        path = folder;
+    }
+    const auto join = [&path](std::string_view name) {
+        if (!path.ends_with('/'))
+            path += '/';
+        path += name;
+    };
+    while (!typed.empty()) {
+        const std::size_t slash = typed.find(u'/');
+        const std::u16string_view part = typed.substr(0, slash);
+        typed = slash == std::u16string_view::npos ? std::u16string_view{} : typed.substr(slash + 1);
+        if (part.empty() || part == u".")
+            continue;
+        if (part == u"..") {
+            path = folderOf(path);
+            continue;
+        }
+        const std::vector<std::string> entries = folderEntries(path);
+        const std::optional<std::size_t> found = findTypedName(part, entries);
+        join(found ? entries[*found] : utf8FromUtf16(part));
+    }
+    return path.empty() ? "/" : path;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace pellorin
