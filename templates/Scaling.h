@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 namespace pellorin::scaling {
 
 // The layout is drawn at 96 pixels per inch for a 12-pixel text height.
@@ -47,6 +49,15 @@ constexpr int ownFontPixels(int layoutPixels, int ppi, int n)
     const long points = roundDiv(static_cast<long>(layoutPixels) * 72, ppi);
     const long scaledPoints = roundDiv(points * n, kLayoutTextHeight);
     return static_cast<int>(roundDiv(scaledPoints * ppi, 72));
+}
+
+// A label's own font: as any control's, but never past the layout's own
+// proportion. Beyond it (27 px for 12 at 192 dpi, whole points rounding
+// 4.5 pt up) the captions grow faster than the room the scaled layout
+// gives them, and run under the editor beside them.
+constexpr int labelFontPixels(int layoutPixels, int ppi, int n)
+{
+    return std::min(ownFontPixels(layoutPixels, ppi, n), scaleLength(layoutPixels, n));
 }
 
 } // namespace pellorin::scaling

@@ -57,3 +57,18 @@ TEST(Scaling, OwnFontsGoThroughWholePoints)
     EXPECT_EQ(ownFontPixels(12, 144, 18), 18);
     EXPECT_EQ(ownFontPixels(15, 144, 18), 24);
 }
+
+TEST(Scaling, LabelFontsKeepTheLayoutsProportion)
+{
+    // Where whole points round up past n/12, a label takes n/12 of its
+    // layout size; elsewhere the whole-point size, as any control.
+    const struct {
+        int ppi, n, own, label;
+    } screens[] = {
+        {96, 12, 12, 12}, {120, 15, 15, 15}, {144, 18, 18, 18}, {168, 21, 21, 21}, {192, 24, 27, 24}, {180, 23, 25, 23}, {106, 13, 13, 13},
+    };
+    for (const auto& s : screens) {
+        EXPECT_EQ(ownFontPixels(12, s.ppi, s.n), s.own) << s.ppi;
+        EXPECT_EQ(labelFontPixels(12, s.ppi, s.n), s.label) << s.ppi;
+    }
+}
