@@ -88,13 +88,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent, kFrame), ui(std::make_uniq
             memo->commitComposition();
     });
     describePagesForAssistiveTechnology(*ui->PageControl1);
+    // The guide labels are placed by where the templates' lines lie.
+    fill(*ui->Memo1, pellorin::bannerTemplate());
+    fill(*ui->Memo2, pellorin::noBannerTemplate());
     const QScreen* screen = QGuiApplication::screenAt(QPoint(property("left").toInt(), property("top").toInt()));
     scaleToScreen(*this, screen ? *screen : *QGuiApplication::primaryScreen());
     placeAtLayoutPosition(*this);
     holdFixedFrame(*this);
 
-    fill(*ui->Memo1, pellorin::bannerTemplate());
-    fill(*ui->Memo2, pellorin::noBannerTemplate());
     ui->PageControl1->setCurrentIndex(0);
     ui->PageControl1->setFocus(Qt::OtherFocusReason);
 }

@@ -3,12 +3,21 @@
 #include "window/Faces.h"
 #include "Scaling.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QtMath>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QWindow>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 using namespace pellorin::scaling;
 
@@ -82,7 +91,9 @@ void scaleFonts(QMainWindow& form, const Density& d)
         const int height = layoutFontHeight(*w);
         if (height == 0)
             continue;
-        const int pixels = d.textHeight == kLayoutTextHeight ? height : ownFontPixels(height, d.ppi, d.textHeight);
+        const int pixels = d.textHeight == kLayoutTextHeight ? height
+                           : qobject_cast<QLabel*>(w)   ? labelFontPixels(height, d.ppi, d.textHeight)
+                                                        : ownFontPixels(height, d.ppi, d.textHeight);
         QFont own = withStandInFace(w->font());
         setDevicePixelSize(own, pixels, d);
         w->setFont(own);
@@ -104,6 +115,81 @@ int scaledClientLength(int layout, const Density& d)
     return toLogical(d.textHeight == kLayoutTextHeight ? layout : scaleLength(layout, d.textHeight), d.ratio);
 }
 
+// A label takes its caption's extent, grown where QLabel's own measure
+// would cut the caption's ink: the derived face's one-em cell leaves the
+// Latin descenders below it, and at fractional ratios the caption's
+// fractional width is rounded down. Drawn from its top, the caption stays
+// where a cell-high box centres it; the room is below.
+void fitToCaption(QLabel& label)
+{
+    const QFontMetricsF metrics(label.font());
+    const QRectF ink = metrics.tightBoundingRect(label.text()); // from the baseline
+    const QSize cell = label.sizeHint();
+    label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label.resize(std::max(cell.width(), qCeil(ink.right())), cell.height() + std::max(0, qCeil(ink.bottom() - metrics.descent())));
+}
+
+// The layout's editors show their first line 2 px inside their top edge,
+// inside the sunken border, and each line is their font's height.
+constexpr int kLayoutTextTop = 2;
+
+// A guide label and the editor line it explains; `below` is how far the
+// layout puts the label's top below that line's top.
+struct Guide {
+    QLabel* label;
+    const QPlainTextEdit* editor;
+    int line;
+    int below;
+};
+
+// Read from the layout, before anything is scaled.
+std::vector<Guide> guidesOf(QWidget& clientArea)
+{
+    std::vector<Guide> guides;
+    for (QLabel* label : clientArea.findChildren<QLabel*>()) {
+        const int line = label->property("explainedLine").toInt();
+        const auto* editor = label->parentWidget()->findChild<const QPlainTextEdit*>(QString(), Qt::FindDirectChildrenOnly);
+        if (line < 1 || !editor)
+            continue;
+        const int lineTop = editor->y() + kLayoutTextTop + (line - 1) * layoutFontHeight(*editor);
+        guides.push_back({label, editor, line, label->y() - lineTop});
+    }
+    return guides;
+}
+
+// Where the editor, showing its text from the start, has the top of
+// `line`, in its parent's logical pixels; none when the text is shorter.
+std::optional<double> lineTop(const QPlainTextEdit& editor, int line)
+{
+    const QTextDocument& document = *editor.document();
+    double top = editor.y() + editor.contentsRect().top() + document.documentMargin();
+    QTextBlock block = document.firstBlock();
+    for (int n = 1; n < line; ++n, block = block.next()) {
+        if (!block.isValid())
+            return std::nullopt;
+        top += document.documentLayout()->blockBoundingRect(block).height();
+    }
+    if (!block.isValid())
+        return std::nullopt;
+    return top;
+}
+
+// The editor's lines are as high as its font's cell, which the rule takes
+// through whole points and Qt rounds again at its own ratio; the labels'
+// tops scale by n/12 exactly, so they drift from their lines, by most of a
+// line at line 13. Each guide is put where the editor's line really is,
+// as far below its top as the layout has it, scaled.
+void standBesideTheirLines(const std::vector<Guide>& guides, const Density& d)
+{
+    for (const Guide& guide : guides) {
+        const std::optional<double> top = lineTop(*guide.editor, guide.line);
+        if (!top)
+            continue;
+        const int below = d.textHeight == kLayoutTextHeight ? guide.below : scaleLength(guide.below, d.textHeight);
+        guide.label->move(guide.label->x(), qRound(*top + below / d.ratio));
+    }
+}
+
 } // namespace
 
 void scaleToScreen(QMainWindow& form, const QScreen& screen)
@@ -112,11 +198,13 @@ void scaleToScreen(QMainWindow& form, const QScreen& screen)
     scaleFonts(form, d);
 
     QWidget& clientArea = *form.centralWidget();
+    const std::vector<Guide> guides = guidesOf(clientArea);
     for (QWidget* w : layoutControls(clientArea))
         w->setGeometry(scaledGeometry(w->geometry(), d));
     // Labels take their captions' extent in their final fonts.
     for (QLabel* label : clientArea.findChildren<QLabel*>())
-        label->resize(label->sizeHint());
+        fitToCaption(*label);
+    standBesideTheirLines(guides, d);
 
     const QSize client(scaledClientLength(form.property("clientWidth").toInt(), d),
                        scaledClientLength(form.property("clientHeight").toInt(), d));

@@ -1,5 +1,6 @@
 // The window on a denser screen: run with QT_SCALE_FACTOR set (1.25 for a
-// 120 dpi screen, 1.5 for 144 dpi), which Qt treats as the screen's ratio.
+// 120 dpi screen, 1.5 for 144 dpi, 1.75 and 2 for 168 and 192), which Qt
+// treats as the screen's ratio.
 #include "FormFixture.h"
 
 #include <QFontInfo>
@@ -22,6 +23,11 @@ struct Expected {
 const Expected kScreens[] = {
     {1.25, 15, {831, 471}, {0, 20, 831, 411}, {320, 453}, 18, 15},
     {1.5, 18, {998, 566}, {0, 24, 998, 494}, {384, 543}, 24, 18},
+    {1.75, 21, {1164, 660}, {0, 28, 1164, 576}, {448, 634}, 26, 21},
+    // Whole points would make the labels' 12 px 27 px here: 4.5 pt rounds
+    // up to 5, and 10 pt at 192 dpi is 26.7 px. They keep the layout's
+    // proportion instead, as the window font does.
+    {2.0, 24, {1330, 754}, {0, 32, 1330, 658}, {512, 724}, 32, 24},
 };
 
 int device(int logical, double ratio)

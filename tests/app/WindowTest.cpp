@@ -49,8 +49,9 @@ void WindowTest::footerLabelsSitBelowThePages()
     QCOMPARE(part<QLabel>(*form, "Label3")->text(), QStringLiteral("Brisvane Co.,Ltd."));
     QCOMPARE(part<QLabel>(*form, "Label3")->pos(), QPoint(256, 362));
     QCOMPARE(part<QLabel>(*form, "Label13")->pos(), QPoint(540, 362));
-    QCOMPARE(part<QLabel>(*form, "Label3")->height(), 12);
-    QVERIFY(part<QLabel>(*form, "Label13")->geometry().right() < 665);
+    // Both stay inside the strip below the pages, descenders and all.
+    for (const char* name : {"Label3", "Label13"})
+        QVERIFY(QRect(0, 345, 665, 32).contains(part<QLabel>(*form, name)->geometry()));
     QCOMPARE(part<QLabel>(*form, "Label3")->parentWidget(), form->centralWidget());
 }
 
@@ -118,9 +119,15 @@ void WindowTest::guideLabelsStandLevelWithTheirLines()
 void WindowTest::labelsTakeTheirCaptionsWidth()
 {
     for (QLabel* label : form->findChildren<QLabel*>()) {
-        QCOMPARE(label->size(), label->sizeHint());
+        // The caption's extent, and room for whatever of its ink the
+        // derived face's one-em cell does not hold: the tails of "p" and
+        // "," hang below it.
+        QVERIFY(label->width() >= label->sizeHint().width() && label->width() <= label->sizeHint().width() + 1);
         QVERIFY(label->width() >= QFontMetrics(label->font()).horizontalAdvance(label->text()));
-        QCOMPARE(label->height(), 12);
+        const QFontMetrics metrics(label->font());
+        const QRect ink = metrics.tightBoundingRect(label->text()).translated(0, metrics.ascent());
+        QVERIFY2(QRect(QPoint(), label->size()).contains(ink), qPrintable(label->objectName()));
+        QVERIFY(label->height() >= 12 && label->height() <= 14);
     }
     // The widths the layout was drawn with, give or take the few pixels by
     // which the derived face's captions differ.
