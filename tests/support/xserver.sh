@@ -14,6 +14,7 @@ x_need() {
         Xvfb) package=xvfb ;;
         xprop | xwininfo | xdpyinfo) package=x11-utils ;;
         import | display) package=imagemagick ;;
+        xrdb) package=x11-xserver-utils ;;
         *) package=$tool ;;
         esac
         echo "$tool not found: install the Debian package $package (scripts/setup does)" >&2
