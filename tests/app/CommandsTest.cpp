@@ -401,10 +401,12 @@ void CommandsTest::specialFileIsRefusedAndThePageKeepsItsText()
     QVERIFY(mkfifo(QFile::encodeName(path(QStringLiteral("pipe.asx"))).constData(), 0644) == 0);
     // A device of the test's own, never the machine's /dev/null: a save gone
     // wrong would replace or fill only this one.
-    if (mknod(QFile::encodeName(path(QStringLiteral("null.asx"))).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+    // The dialog lists it through a link, as it did the machine's.
+    if (mknod(QFile::encodeName(path(QStringLiteral("null"))).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
         if (name == QLatin1String("null.asx"))
             QSKIP("making a device node needs root");
     }
+    QVERIFY(QFile::link(QStringLiteral("null"), path(QStringLiteral("null.asx"))));
     auto* memo = part<MemoEdit>(*form, "Memo1");
     memo->setPlainText(QStringLiteral("unsaved typing"));
     const QStringList before = QDir(dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
