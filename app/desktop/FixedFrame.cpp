@@ -14,11 +14,15 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::WindowStateChange)
-            if (auto* window = qobject_cast<QWidget*>(watched); window && (window->windowState() & kRefused))
-                // Once the window manager has finished its change: asking
-                // back while it makes it is lost on some.
-                QMetaObject::invokeMethod(this, [window = QPointer<QWidget>(window)] { giveBack(window); }, Qt::QueuedConnection);
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (!window)
+            return false;
+        // Once the window manager or the other program has finished its
+        // change: asking back while it makes it is lost on some.
+        if (event->type() == QEvent::WindowStateChange && (window->windowState() & kRefused))
+            QMetaObject::invokeMethod(this, [window = QPointer<QWidget>(window)] { giveBack(window); }, Qt::QueuedConnection);
+        else if (event->type() == QEvent::Resize && resized(window))
+            QMetaObject::invokeMethod(this, [window = QPointer<QWidget>(window)] { keepSize(window); }, Qt::QueuedConnection);
         return false;
     }
 
@@ -27,6 +31,21 @@ private:
     {
         if (window && (window->windowState() & kRefused))
             window->setWindowState(window->windowState() & ~kRefused);
+    }
+
+    // Resized from outside in its normal state: Qt keeps its minimum and
+    // maximum for its own resizing only, and a client's configure request
+    // or a window manager's answer to one goes through.
+    static bool resized(const QWidget* window)
+    {
+        return window->minimumSize() == window->maximumSize() && window->size() != window->minimumSize()
+               && !(window->windowState() & (kRefused | Qt::WindowMinimized));
+    }
+
+    static void keepSize(QWidget* window)
+    {
+        if (window && resized(window))
+            window->resize(window->minimumSize());
     }
 };
 

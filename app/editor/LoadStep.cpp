@@ -1,7 +1,7 @@
 #include "editor/LoadStep.h"
 
+#include "editor/EditorCharacters.h"
 #include "editor/MemoEdit.h"
-#include "editor/MemoText.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -25,7 +25,7 @@ public:
     static KeptText of(MemoEdit& memo)
     {
         if (memo.document()->characterCount() - 1 > memo.undoKeepsAtMost())
-            if (std::optional<std::string> bytes = MemoText(memo).textIfSavable())
+            if (std::optional<std::string> bytes = editorBytesIfSavable(memo.document()->toRawText()))
                 return KeptText(std::move(*bytes));
         return KeptText(memo.document()->toRawText());
     }

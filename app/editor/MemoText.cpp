@@ -1,6 +1,7 @@
 #include "editor/MemoText.h"
 
-#include "text/EditorCodec.h"
+#include "text/DecodeEditorText.h"
+#include "editor/EditorCharacters.h"
 #include "editor/LoadStep.h"
 #include "editor/MemoEdit.h"
 
@@ -15,11 +16,6 @@ QString rawText(const MemoEdit& memo)
     return memo.document()->toRawText();
 }
 
-std::u16string_view view(const QString& text)
-{
-    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
-
 // Whether the editor can hold `bytes`, counted as it counts: in UTF-16
 // units, a line break as one. No byte gives more than one unit, so only a
 // text of more bytes than the capacity needs counting.
@@ -31,21 +27,14 @@ bool fits(const MemoEdit& memo, std::string_view bytes)
 
 } // namespace
 
-QString editorCharacters(std::string_view bytes)
-{
-    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-    text.truncate(static_cast<qsizetype>(pellorin::decodeEditorText(bytes, reinterpret_cast<char16_t*>(text.data()))));
-    return text;
-}
-
 std::string MemoText::text() const
 {
-    return pellorin::encodeEditorText(view(rawText(memo_)));
+    return editorBytes(rawText(memo_));
 }
 
 std::optional<std::string> MemoText::textIfSavable() const
 {
-    return pellorin::tryEncodeEditorText(view(rawText(memo_)));
+    return editorBytesIfSavable(rawText(memo_));
 }
 
 bool MemoText::replaceText(std::string_view bytes)

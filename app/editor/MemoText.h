@@ -5,10 +5,6 @@
 #include <string_view>
 
 class MemoEdit;
-class QString;
-
-// The editor's characters for `bytes`.
-QString editorCharacters(std::string_view bytes);
 
 // An editor widget seen as Shift-JIS bytes: its Unicode text is only a view
 // of them, crossing the lossless editor codec both ways.

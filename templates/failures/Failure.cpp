@@ -37,6 +37,13 @@ Failure Failure::specialFile(FailureKind kind, unsigned type, const std::string&
     return failure;
 }
 
+Failure Failure::kernelFile(FailureKind kind, long fileSystem, const std::string& path)
+{
+    Failure failure(kind, 0, path);
+    failure.fileSystem_ = fileSystem;
+    return failure;
+}
+
 Failure Failure::byteReadBack(unsigned char byte, char16_t next, std::u16string readAs, std::size_t line,
                               std::size_t position)
 {

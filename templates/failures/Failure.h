@@ -33,6 +33,10 @@ public:
     // An open or create refused because `path` is a FIFO, socket or device:
     // `type` is its S_IFMT bits, and no system call failed.
     static Failure specialFile(FailureKind kind, unsigned type, const std::string& path);
+    // A save refused because `path` lies on one of the kernel's own file
+    // systems (/proc, /sys, ...), whose files are made up as they are read:
+    // `fileSystem` is its statfs type, and no system call failed.
+    static Failure kernelFile(FailureKind kind, long fileSystem, const std::string& path);
     // The stand-in for `byte` at `position` on `line`, whose byte and the
     // character `next` after it would read back as `readAs`; `next` is 0
     // for a lone CR or LF, which a load makes a line break on its own.
@@ -44,6 +48,8 @@ public:
     int errnum() const { return errnum_; }
     // The S_IFMT bits of a special file refused; 0 for any other failure.
     unsigned fileType() const { return fileType_; }
+    // The statfs type of a kernel's file refused; 0 for any other failure.
+    long fileSystem() const { return fileSystem_; }
     const std::string& path() const { return path_; }
     char32_t character() const { return character_; }
     std::size_t line() const { return line_; }
@@ -62,6 +68,7 @@ private:
     std::size_t position_ = 0;
     unsigned char byte_ = 0;
     unsigned fileType_ = 0;
+    long fileSystem_ = 0;
     std::u16string readAs_;
 };
 

@@ -43,7 +43,9 @@ std::string specialFileText(unsigned type)
 
 std::string withSystemText(const Failure& failure, std::string_view verb)
 {
-    const std::string why = failure.fileType() != 0 ? specialFileText(failure.fileType()) : systemErrorText(failure.errnum());
+    const std::string why = failure.fileType() != 0     ? specialFileText(failure.fileType())
+                            : failure.fileSystem() != 0 ? "カーネルが作る仮想ファイルです"
+                                                        : systemErrorText(failure.errnum());
     return fileSentence(failure, why + " " + std::string(verb));
 }
 

@@ -1,22 +1,97 @@
 #include "failures/SystemText.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
-#include <locale.h>
+#include <fstream>
+#include <iterator>
+#include <libintl.h>
 
 namespace pellorin {
 
 namespace {
 
-// glibc translates its error texts by LC_MESSAGES but only puts out what
-// LC_CTYPE can encode (LC_MESSAGES alone gives "??????"), so both come from
-// the Japanese locale. Made once, kept for the life of the process; null
-// when the locale is not installed.
-locale_t japaneseLocale()
-{
-    static const locale_t locale =
-        newlocale(LC_CTYPE_MASK | LC_MESSAGES_MASK, "ja_JP.UTF-8", locale_t{});
-    return locale;
-}
+// glibc's Japanese texts, from its own message catalog (Debian's libc-l10n)
+// read here: gettext, and so strerror_l with any locale it is given, lets
+// LANGUAGE overrule that locale, and the program's messages are Japanese
+// whatever the session's language. Read once, kept for the life of the
+// process; empty where there is none.
+class JapaneseCatalog {
+public:
+    static const JapaneseCatalog& instance()
+    {
+        static const JapaneseCatalog catalog;
+        return catalog;
+    }
+
+    // The translation of `original`, or nothing.
+    std::string_view find(std::string_view original) const
+    {
+        // msgfmt writes the originals sorted by their bytes.
+        std::uint32_t low = 0;
+        std::uint32_t high = count_;
+        while (low < high) {
+            const std::uint32_t middle = low + (high - low) / 2;
+            const std::string_view at = entry(originals_, middle);
+            const int order = at.compare(original);
+            if (order == 0)
+                return entry(translations_, middle);
+            if (order < 0)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return {};
+    }
+
+private:
+    JapaneseCatalog()
+    {
+        // Where glibc itself looks for its catalogs.
+        const char* folder = bindtextdomain("libc", nullptr);
+        std::ifstream in(std::string(folder ? folder : "/usr/share/locale") + "/ja/LC_MESSAGES/libc.mo",
+                         std::ios::binary);
+        data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (data_.size() < 28)
+            return;
+        const std::uint32_t magic = word(0);
+        if (magic != 0x950412de && magic != std::byteswap(std::uint32_t{0x950412de}))
+            return;
+        swapped_ = magic != 0x950412de;
+        count_ = word(8);
+        originals_ = word(12);
+        translations_ = word(16);
+        if (originals_ > data_.size() || translations_ > data_.size()
+            || count_ > (data_.size() - std::max(originals_, translations_)) / 8)
+            count_ = 0;
+    }
+
+    std::uint32_t word(std::size_t at) const
+    {
+        std::uint32_t value = 0;
+        if (at + 4 <= data_.size())
+            std::memcpy(&value, data_.data() + at, 4);
+        return swapped_ ? std::byteswap(value) : value;
+    }
+
+    // The string of the table at `table`, entry `index`: its length and
+    // offset, checked against the file.
+    std::string_view entry(std::uint32_t table, std::uint32_t index) const
+    {
+        const std::uint32_t length = word(table + std::size_t{index} * 8);
+        const std::uint32_t offset = word(table + std::size_t{index} * 8 + 4);
+        if (offset > data_.size() || length > data_.size() - offset)
+            return {};
+        return std::string_view(data_).substr(offset, length);
+    }
+
+    std::string data_;
+    bool swapped_ = false;
+    std::uint32_t count_ = 0;
+    std::uint32_t originals_ = 0;
+    std::uint32_t translations_ = 0;
+};
 
 } // namespace
 
@@ -30,12 +105,14 @@ std::string_view trimSystemText(std::string_view text)
 
 std::string systemErrorText(int errnum)
 {
-    // strerrordesc_np is glibc's untranslated wording whatever the process
-    // locale is; it has no text for an unknown number, and then neither has
+    // strerrordesc_np is glibc's untranslated wording, the key of its
+    // catalog; it has no text for an unknown number, and then neither has
     // the message.
-    const locale_t japanese = japaneseLocale();
-    const char* text = japanese ? strerror_l(errnum, japanese) : strerrordesc_np(errnum);
-    return std::string(trimSystemText(text ? text : ""));
+    const char* original = strerrordesc_np(errnum);
+    if (!original)
+        return {};
+    const std::string_view japanese = JapaneseCatalog::instance().find(original);
+    return std::string(trimSystemText(japanese.empty() ? std::string_view(original) : japanese));
 }
 
 } // namespace pellorin

@@ -32,6 +32,47 @@ FileDescriptor openForLoad(const std::string& path)
     return file;
 }
 
+namespace {
+
+// Reads into `p` until `n` bytes or the end: the count, or -1 with errno.
+// Going on after a partial count covers what a single read may not deliver
+// at once (a signal, the kernel's cap just below 2 GiB).
+ssize_t readUpTo(int fd, char* p, std::size_t n)
+{
+    std::size_t got = 0;
+    while (got < n) {
+        const ssize_t count = ::read(fd, p + got, n - got);
+        if (count == 0)
+            break;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        got += static_cast<std::size_t>(count);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+// What the file holds beyond the size it reported, appended to `bytes`.
+// A file that reported its length costs one read that finds the end.
+void readOnToTheEnd(int fd, std::string& bytes, const std::string& path)
+{
+    char more[4096];
+    for (;;) {
+        const ssize_t got = readUpTo(fd, more, sizeof more);
+        if (got < 0)
+            throw Failure(FailureKind::Read, errno, path);
+        if (got == 0)
+            return;
+        if (bytes.size() + static_cast<std::size_t>(got) >= static_cast<std::size_t>(kLoadSizeLimit))
+            throw Failure(FailureKind::TooLarge, 0, path);
+        bytes.append(more, static_cast<std::size_t>(got));
+    }
+}
+
+} // namespace
+
 std::string readWholeFile(int fd, const std::string& path)
 {
     struct stat status;
@@ -40,38 +81,34 @@ std::string readWholeFile(int fd, const std::string& path)
     if (status.st_size >= kLoadSizeLimit)
         throw Failure(FailureKind::TooLarge, 0, path);
 
-    // One request for the whole file. Going on after a partial count only
-    // covers what a single read may not deliver at once (a signal, the
-    // kernel's cap just below 2 GiB); a count of 0 before the end is a file
-    // that shrank or reported more than it holds.
+    // One request for the size the file reports. The kernel's own files
+    // (/proc, /sys) report 0 or a page whatever they hold, so reading goes
+    // on to the end: the text is what reading gives, up to the limit.
     int error = 0;
-    bool shortRead = false;
     const auto size = static_cast<std::size_t>(status.st_size);
     std::string bytes;
     // The count comes from `size`: g++ 12's library hands the operation the
     // capacity, which may be more than was asked for.
     bytes.resize_and_overwrite(size, [&](char* p, std::size_t) {
-        const std::size_t n = size;
-        adviseHugePages(p, n);
-        std::size_t got = 0;
-        while (got < n) {
-            const ssize_t count = ::read(fd, p + got, n - got);
-            if (count > 0) {
-                got += static_cast<std::size_t>(count);
-            } else if (count == 0) {
-                shortRead = true;
-                break;
-            } else if (errno != EINTR) {
-                error = errno;
-                break;
-            }
-        }
-        return got;
+        adviseHugePages(p, size);
+        const ssize_t got = readUpTo(fd, p, size);
+        error = got < 0 ? errno : 0;
+        return got < 0 ? 0 : static_cast<std::size_t>(got);
     });
     if (error != 0)
         throw Failure(FailureKind::Read, error, path);
-    if (shortRead)
-        throw Failure(FailureKind::ShortRead, 0, path);
+    const bool endBeforeSize = bytes.size() < size;
+    if (!endBeforeSize)
+        readOnToTheEnd(fd, bytes, path);
+    // Only a file that now reports less than it did has shrunk; one whose
+    // size was never its length has not.
+    if (endBeforeSize) {
+        struct stat now;
+        if (::fstat(fd, &now) != 0)
+            throw Failure(FailureKind::Read, errno, path);
+        if (now.st_size < status.st_size)
+            throw Failure(FailureKind::ShortRead, 0, path);
+    }
     return bytes;
 }
 

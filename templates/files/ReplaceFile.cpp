@@ -41,6 +41,18 @@ std::string whereOpened(int fd, const std::string& path)
     return target;
 }
 
+// Whether the open file is the root of a mount, as a single file bound
+// into a container is: no rename can replace it, so only writing it in
+// place saves there. Kernels before 5.8 do not tell; their rename fails
+// with EBUSY instead.
+bool isMountPoint(int fd)
+{
+    struct statx status;
+    return ::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_BASIC_STATS, &status) == 0
+           && (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0
+           && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
 bool isSymbolicLink(const std::string& path)
 {
     struct stat status;
@@ -90,7 +102,9 @@ void writeInPlace(FileDescriptor& file, std::string_view bytes, const std::strin
         throw Failure(FailureKind::Write, error, path);
 }
 
-void writeAndRename(TempFile& temp, std::string_view bytes, const std::string& folder,
+// False, with the new file given up and the old one untouched, where the
+// rename cannot replace the old file because something is mounted on it.
+bool writeAndRename(TempFile& temp, std::string_view bytes, const std::string& folder,
                     const std::string& target, const std::string& path)
 {
     writeAll(temp.file().get(), bytes, path);
@@ -98,14 +112,19 @@ void writeAndRename(TempFile& temp, std::string_view bytes, const std::string& f
         throw Failure(FailureKind::Write, errno, path);
     if (const int error = temp.file().close())
         throw Failure(FailureKind::Write, error, path);
-    if (const int error = temp.renameOver(target))
+    if (const int error = temp.renameOver(target); error == EBUSY) {
+        temp.discard();
+        return false;
+    } else if (error != 0) {
         throw Failure(FailureKind::Create, error, path);
+    }
     // The new name should reach the disk as well; the text is safe either
     // way, so a folder that cannot be flushed is no failure.
     const FileDescriptor dir(::open(folder.empty() ? "." : folder.c_str(),
                                     O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir)
         ::fsync(dir.get());
+    return true;
 }
 
 } // namespace
@@ -148,7 +167,8 @@ void saveAsNewFile(const std::string& folder, const std::string& name, std::stri
     TempFile temp;
     if (const int error = temp.create(folder, name, 0666))
         throw Failure(FailureKind::Create, error, path);
-    writeAndRename(temp, bytes, folder, folder + name, path);
+    if (!writeAndRename(temp, bytes, folder, folder + name, path))
+        throw Failure(FailureKind::Create, EBUSY, path);
 }
 
 // The new file takes the old one's owner, mode and extended attributes.
@@ -173,6 +193,7 @@ bool giveWhatTheOldFileHad(TempFile& temp, int old, const struct stat& status, c
 void replaceFile(const std::string& path, std::string_view bytes)
 {
     refuseSpecialFileAt(path, FailureKind::Create);
+    refuseKernelFileAt(path, FailureKind::Create);
     // Read and write access, checked before anything is replaced: a rename
     // would go through over a read-only file in a writable folder. The
     // kernel follows any links, by its own rules.
@@ -203,12 +224,13 @@ void replaceFile(const std::string& path, std::string_view bytes)
     if (::fstat(existing.get(), &status) != 0)
         throw Failure(FailureKind::Create, errno, path);
     refuseSpecialFile(status, FailureKind::Create, path);
+    refuseKernelFile(existing.get(), FailureKind::Create, path);
     // Removed since it was opened: text written there would be lost.
     if (status.st_nlink == 0)
         throw Failure(FailureKind::Create, ENOENT, path);
 
     TempFile temp;
-    if (status.st_nlink == 1) {
+    if (status.st_nlink == 1 && !isMountPoint(existing.get())) {
         if (target.empty())
             target = whereOpened(existing.get(), path);
         const std::string folder = folderPart(target);
@@ -224,7 +246,8 @@ void replaceFile(const std::string& path, std::string_view bytes)
         return;
     }
     // `existing` keeps its lock until the new file has taken its place.
-    writeAndRename(temp, bytes, folderPart(target), target, path);
+    if (!writeAndRename(temp, bytes, folderPart(target), target, path))
+        writeInPlace(existing, bytes, path);
     created.keep();
 }
 

@@ -11,9 +11,10 @@ namespace pellorin {
 // disk, and that file is renamed over the old one: a full disk or a device
 // error then leaves the earlier file as it was. It can when the old file is
 // a regular file with one name whose owner, group and permission bits the
-// new file can be given; otherwise (a second hard link, a FIFO or device, an
-// owner we cannot reproduce, a folder we may not write) the file is written
-// in place, as a plain truncate and write would. A symbolic link stays a
+// new file can be given; otherwise (a second hard link, a file something is
+// mounted on, an owner we cannot reproduce, a folder we may not write) the
+// file is written in place, as a plain truncate and write would. FIFOs,
+// sockets, devices and the kernel's own files (/proc, /sys) are refused. A symbolic link stays a
 // link; the file it leads to is replaced. A new file gets 0666 less the
 // umask. An existing file is locked (flock, exclusive) until it is replaced.
 //

@@ -18,4 +18,11 @@ void refuseSpecialFile(const struct stat& status, FailureKind kind, const std::s
 // file cannot be looked at; opening it then says why.
 void refuseSpecialFileAt(const std::string& path, FailureKind kind);
 
+// The files of the kernel's own file systems (/proc, /sys, ...) look
+// regular, but what is written to one is an order to the kernel, not a
+// text it keeps. Raises `kind` naming that for the file open as `fd`, or
+// at `path` (links followed) before it is opened.
+void refuseKernelFile(int fd, FailureKind kind, const std::string& path);
+void refuseKernelFileAt(const std::string& path, FailureKind kind);
+
 } // namespace pellorin

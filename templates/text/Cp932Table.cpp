@@ -1,5 +1,7 @@
 #include "text/Cp932Table.h"
 
+#include "text/ShiftJis.h"
+
 namespace pellorin {
 
 namespace cp932_data {
@@ -31,6 +33,18 @@ char16_t Cp932Table::decodeSingle(unsigned char b) const
 const char16_t* Cp932Table::pairRow(unsigned char lead) const
 {
     return cp932_data::kPairs + static_cast<std::size_t>(leadIndex(lead)) * 256;
+}
+
+const std::array<const char16_t*, 256>& Cp932Table::pairRows() const
+{
+    static const std::array<const char16_t*, 256> rows = [this] {
+        std::array<const char16_t*, 256> r{};
+        for (int b = 0; b < 256; ++b)
+            if (isLeadByte(static_cast<unsigned char>(b)))
+                r[static_cast<std::size_t>(b)] = pairRow(static_cast<unsigned char>(b));
+        return r;
+    }();
+    return rows;
 }
 
 const std::uint16_t* Cp932Table::encodeTable() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -31,6 +32,9 @@ public:
     // pairRow(lead)[trail] is the character of a pair (0 where it has
     // none), encodeTable()[c] is encode(c).
     const char16_t* pairRow(unsigned char lead) const;
+    // pairRow for every byte that leads a pair, null for every other: one
+    // look-up tells both.
+    const std::array<const char16_t*, 256>& pairRows() const;
     const std::uint16_t* encodeTable() const;
 
     // (private-use character, the character it is drawn as, its code) for

@@ -12,6 +12,7 @@
 #include <QTextBlock>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <fstream>
 #include <iterator>
@@ -398,7 +399,14 @@ void CommandsTest::specialFileIsRefusedAndThePageKeepsItsText()
     QFETCH(bool, save);
     QFETCH(QString, why);
     QVERIFY(mkfifo(QFile::encodeName(path(QStringLiteral("pipe.asx"))).constData(), 0644) == 0);
-    QVERIFY(QFile::link(QStringLiteral("/dev/null"), path(QStringLiteral("null.asx"))));
+    // A device of the test's own, never the machine's /dev/null: a save gone
+    // wrong would replace or fill only this one.
+    // The dialog lists it through a link, as it did the machine's.
+    if (mknod(QFile::encodeName(path(QStringLiteral("null"))).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        if (name == QLatin1String("null.asx"))
+            QSKIP("making a device node needs root");
+    }
+    QVERIFY(QFile::link(QStringLiteral("null"), path(QStringLiteral("null.asx"))));
     auto* memo = part<MemoEdit>(*form, "Memo1");
     memo->setPlainText(QStringLiteral("unsaved typing"));
     const QStringList before = QDir(dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden);

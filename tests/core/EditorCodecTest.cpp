@@ -207,8 +207,9 @@ TEST(EditorCodec, ByteBoxReadBackOtherwiseFailsNamingIt)
         {u"a\nb\uF781@", 0x81, u'@', u"\u3000", 2, 3},       // ... and "@" the ideographic space
         {u"\uF70D\uF70A", 0x0D, 0xF70A, u"\n", 1, 0},        // lone CR and lone LF are a break
         {u"\uF7E0\uF740", 0xE0, 0xF740, u"\u6F3E", 1, 0},    // a lead byte before a trail byte
-        {u"x\uF781\u2029y", 0x81, 0x2029, u"\uF781\uF70D\uF70A", 1, 1}, // it takes the CR of a break
-        {u"x\uF783\ny", 0x83, u'\n', u"\uF783\uF70D\uF70A", 1, 1},
+        // It takes the CR of a break; the LF left alone is a break again.
+        {u"x\uF781\u2029y", 0x81, 0x2029, u"\uF781\uF70D\n", 1, 1},
+        {u"x\uF783\ny", 0x83, u'\n', u"\uF783\uF70D\n", 1, 1},
         {u"\uF783あ", 0x83, u'あ', u"\u30E2\uF7A0", 1, 0},     // and the first byte of a character
         {u"\uF785あ", 0x85, u'あ', u"\uF785\uF782\uF7A0", 1, 0},
         {u"〜\uF780\n\uF783〜", 0x83, u'〜', u"メ`", 2, 3}, // a shared character is no excuse

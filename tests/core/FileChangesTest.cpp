@@ -163,12 +163,13 @@ TEST(FileChanges, ChangedWhileTheLoadReadsIt)
         // The open file stays readable to its end.
         {"removed", [](int, const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); }, false, kFileLoaded,
          std::nullopt},
-        // The load takes the size the file had when it was opened.
+        // The load reads on to the end, as for a file whose size is not its length.
         {"grown",
          [](int fd, const std::string&) {
              ASSERT_EQ(pwrite(fd, "more\n", 5, static_cast<off_t>(kFile.size())), 5);
          },
-         false, kFileLoaded, "<ASX>\n<Entry>\n<title>a</title>\n</Entry>\n</ASX>\nmore\n"},
+         false, "<ASX>\r\n<Entry>\r\n<title>a</title>\r\n</Entry>\r\n</ASX>\r\nmore\r\n",
+         "<ASX>\n<Entry>\n<title>a</title>\n</Entry>\n</ASX>\nmore\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -80,17 +80,6 @@ TEST(LoadFailure, FileOfTwoGibibytesIsRefused)
     EXPECT_EQ(openDescriptorCount(), openBefore);
 }
 
-TEST(LoadFailure, ReadThatEndsEarlyIsReported)
-{
-    // sysfs gives its files a size of one page and holds a few bytes.
-    const std::string path = "/sys/devices/system/cpu/online";
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0 || status.st_size <= 64)
-        GTEST_SKIP() << "no sysfs file here whose size exceeds its content: " << path;
-    TemplateFileReader file(path);
-    EXPECT_EQ(raised([&] { file.read(); }), (Raised{FailureKind::ShortRead, 0, path}));
-}
-
 TEST(LoadFailure, ReadErrorIsReported)
 {
     // A folder opened by hand reads as EISDIR: the reader's own check is

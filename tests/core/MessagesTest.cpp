@@ -33,6 +33,9 @@ TEST(Messages, EveryFailureInTheUsersWords)
          "ファイル \"/srv/asx/a.asx\". キャラクタデバイスです を作成できません"},
         {Failure::specialFile(FailureKind::Create, S_IFBLK, file),
          "ファイル \"/srv/asx/a.asx\". ブロックデバイスです を作成できません"},
+        // A file of /proc or /sys, whatever its kind.
+        {Failure::kernelFile(FailureKind::Create, 0x9fa0, file),
+         "ファイル \"/srv/asx/a.asx\". カーネルが作る仮想ファイルです を作成できません"},
         {Failure(FailureKind::Read, EIO, file), "ファイル \"/srv/asx/a.asx\". 入力/出力エラーです を読み込めません"},
         {Failure(FailureKind::ShortRead, 0, file), "ファイル \"/srv/asx/a.asx\". 読み込み中にファイルが短くなりました"},
         {Failure(FailureKind::TooLarge, 0, file), "ファイル \"/srv/asx/a.asx\". 2 GB 以上のファイルは読み込めません"},
@@ -52,8 +55,8 @@ TEST(Messages, EveryFailureInTheUsersWords)
         {Failure::byteReadBack(0x0D, 0, u"\n", 2, 4), "2 行目のバイト 0D は読み込むと改行になるため書けません"},
         {Failure::byteReadBack(0x83, u'A', u"ア", 1, 5), "1 行目のバイト 83 と後ろの \"A\" は \"ア\" と読まれるため書けません"},
         {Failure::byteReadBack(0x0D, 0xF70A, u"\n", 3, 0), "3 行目のバイト 0D と後ろの バイト 0A は 改行 と読まれるため書けません"},
-        {Failure::byteReadBack(0x83, u'\n', u"\uF783\uF70D\uF70A", 1, 1),
-         "1 行目のバイト 83 と後ろの 改行 は バイト 83 0D 0A と読まれるため書けません"},
+        {Failure::byteReadBack(0x83, u'\n', u"\uF783\uF70D\n", 1, 1),
+         "1 行目のバイト 83 と後ろの 改行 は バイト 83 0D、改行 と読まれるため書けません"},
         {Failure::byteReadBack(0x83, u'あ', u"モ\uF7A0", 2, 0), "2 行目のバイト 83 と後ろの \"あ\" は \"モ\"、バイト A0 と読まれるため書けません"},
         // 87 90, the second code of "≒", shows as the character it is drawn as.
         {Failure::byteReadBack(0x87, 0xF790, u"\uF300", 1, 0), "1 行目のバイト 87 と後ろの バイト 90 は \"≒\" と読まれるため書けません"},

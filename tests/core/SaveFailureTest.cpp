@@ -178,22 +178,31 @@ TEST(SaveFailure, FullDisk)
     EXPECT_EQ(report.text, toString({FailureKind::Write, ENOSPC, path}) + " | earlier.asx (earlier); ");
 }
 
-TEST(SaveFailure, RenameRefusedOverAMountedFile)
+// A file bound over the name, as a container gets a single file: no
+// rename can replace it, so it is written in place and keeps its inode;
+// the file it covers stays as it was, and nothing is left beside them.
+TEST(SaveFailure, MountedFileIsWrittenInPlace)
 {
-    // A file mounted over the name: it can be written, but not renamed over.
     ScratchFolder folder;
     const std::string path = folder / "earlier.asx";
+    const std::string source = folder / "elsewhere/mounted.asx";
     writeFile(path, kEarlier);
     makeFolder(folder / "elsewhere");
-    writeFile(folder / "elsewhere/mounted.asx", kEarlier);
+    writeFile(source, kEarlier, 0640);
+    const ino_t inode = statOf(source).st_ino;
     const ChildReport report = runInChild([&]() -> std::string {
         enterPrivateMounts();
-        if (mount((folder / "elsewhere/mounted.asx").c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        if (mount(source.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0)
             throw SystemRefused{std::string("bind-mounting a file refused: ") + std::strerror(errno)};
         const std::string message = raisedText([&] { saveTemplateFile("new text", path); });
-        return message + " | " + folderState(folder);
+        return message + " | " + readFile(path) + " | " + folderState(folder);
     });
     if (!report.refused.empty())
         GTEST_SKIP() << report.refused;
-    EXPECT_EQ(report.text, toString({FailureKind::Create, EBUSY, path}) + " | earlier.asx (earlier); elsewhere; ");
+    EXPECT_EQ(report.text, "(no failure) | new text | earlier.asx (changed); elsewhere; ");
+    EXPECT_EQ(readFile(source), "new text");
+    EXPECT_EQ(statOf(source).st_ino, inode);
+    EXPECT_EQ(statOf(source).st_mode & 07777, 0640u);
+    EXPECT_EQ(folderState(folder), "earlier.asx (earlier); elsewhere; ");
+    EXPECT_EQ(folder.entries("elsewhere"), std::vector<std::string>{"mounted.asx"});
 }

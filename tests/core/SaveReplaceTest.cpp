@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,32 +153,14 @@ TEST(SaveReplace, WrittenInPlaceWhereARenameWouldChangeIt)
 
 namespace {
 
-// Turns on the kernel's protection of links in sticky world-writable
-// folders for a scope, as Debian has it, and puts back what was there.
-class ProtectedSymlinks {
-public:
-    ProtectedSymlinks() : earlier_(read()) { ok_ = !earlier_.empty() && write("1"); }
-    ~ProtectedSymlinks()
-    {
-        if (ok_)
-            write(earlier_);
-    }
-    bool on() const { return ok_; }
-
-private:
-    static constexpr const char* kSetting = "/proc/sys/fs/protected_symlinks";
-    static std::string read() { return readFile(kSetting); }
-    static bool write(const std::string& value)
-    {
-        const int fd = ::open(kSetting, O_WRONLY | O_CLOEXEC);
-        const bool written = fd >= 0 && ::write(fd, value.data(), value.size()) == static_cast<ssize_t>(value.size());
-        if (fd >= 0)
-            ::close(fd);
-        return written;
-    }
-    std::string earlier_;
-    bool ok_ = false;
-};
+// Whether the kernel protects links in sticky world-writable folders, as
+// Debian has it. Only read: the setting is the whole machine's.
+bool symlinksProtected()
+{
+    std::ifstream setting("/proc/sys/fs/protected_symlinks");
+    int value = 0;
+    return setting >> value && value == 1;
+}
 
 } // namespace
 
@@ -187,9 +170,8 @@ private:
 TEST(SaveReplace, LinkThatTheKernelWouldNotFollowIsNotFollowed)
 {
     SKIP_UNLESS_ROOT("plants a link as one user and saves as another");
-    const ProtectedSymlinks protection;
-    if (!protection.on())
-        GTEST_SKIP() << "cannot turn on fs.protected_symlinks here";
+    if (!symlinksProtected())
+        GTEST_SKIP() << "fs.protected_symlinks is not 1 here (Debian's default)";
     constexpr uid_t kMe = kNobody;
     constexpr uid_t kOther = kNobody - 1;
     const struct {

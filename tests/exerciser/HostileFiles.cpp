@@ -15,6 +15,7 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -74,12 +75,14 @@ HostileFiles::HostileFiles(Random& random, bool privateMounts)
     }
     if (mkfifo(QFile::encodeName(path(QStringLiteral("fifo.asx"))).constData(), 0644) != 0)
         qFatal("cannot make a FIFO");
-    // The dialogs add ".asx" to a name without one, so the device is
-    // reached through a link that has it.
-    if (symlink("/dev/null", QFile::encodeName(path(QStringLiteral("device.asx"))).constData()) != 0)
-        qFatal("cannot link to /dev/null");
+    // A device of the run's own, never the machine's /dev/null: a save gone
+    // wrong would replace or fill only this one.
+    hasDevice_ = mknod(QFile::encodeName(path(QStringLiteral("device.asx"))).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    if (!hasDevice_)
+        qInfo("no device in this run: %s", std::strerror(errno));
     lock_ = std::make_unique<LockHolder>(QFile::encodeName(path(QStringLiteral("locked.asx"))).toStdString(), LOCK_EX);
     mountFullDisk(privateMounts);
+    bindMountTarget(privateMounts);
 }
 
 HostileFiles::~HostileFiles()
@@ -89,6 +92,26 @@ HostileFiles::~HostileFiles()
     std::remove((QFile::encodeName(folder_.path()).toStdString() + "/" + kShiftJisName).c_str());
     if (!fullDisk_.isEmpty())
         umount2(QFile::encodeName(fullDisk_).constData(), MNT_DETACH);
+    if (!bound_.isEmpty())
+        umount2(QFile::encodeName(bound_).constData(), MNT_DETACH);
+}
+
+// A single file bound over another, as a container is given one: saved in
+// place, since no rename can replace it.
+void HostileFiles::bindMountTarget(bool privateMounts)
+{
+    if (!privateMounts)
+        return;
+    QDir(folder_.path()).mkpath(QStringLiteral("bound-source"));
+    const QString source = path(QStringLiteral("bound-source/source.asx"));
+    const QString target = path(QStringLiteral("bound.asx"));
+    writeBytes(source, std::string(pellorin::bannerTemplate()));
+    writeBytes(target, "covered by the mount\r\n");
+    if (mount(QFile::encodeName(source).constData(), QFile::encodeName(target).constData(), nullptr, MS_BIND, nullptr) != 0) {
+        qInfo("no bind-mounted file in this run: %s", std::strerror(errno));
+        return;
+    }
+    bound_ = target;
 }
 
 void HostileFiles::mountFullDisk(bool privateMounts)
@@ -132,9 +155,14 @@ HostileFiles::Choice HostileFiles::loadSource(Random& random) const
         {"invalid Shift-JIS", "invalid.asx"}, {"LF only", "lf-only.asx"}, {"zero byte", "zero-byte.asx"},
         {"missing", "missing.asx"}, {"folder", "folder.asx"}, {"locked", "locked.asx"},
         {"Shift-JIS name", nullptr}, {"full disk", nullptr}, {"saved", nullptr}, {"FIFO", "fifo.asx"}, {"device", "device.asx"},
+        {"bind-mounted", nullptr},
     };
     const auto& source = kSources[pick(random, int(std::size(kSources)))];
     const QString kind = QLatin1String(source.kind);
+    if (kind == QLatin1String("device") && !hasDevice_)
+        return typed(QStringLiteral("FIFO"), path(QStringLiteral("fifo.asx")));
+    if (kind == QLatin1String("bind-mounted") && !bound_.isEmpty())
+        return typed(kind, bound_);
     if (source.file)
         return typed(kind, path(QLatin1String(source.file)));
     if (kind == QLatin1String("Shift-JIS name"))
@@ -146,7 +174,7 @@ HostileFiles::Choice HostileFiles::loadSource(Random& random) const
 
 HostileFiles::Choice HostileFiles::saveTarget(Random& random)
 {
-    static const char* const kinds[] = {"new", "existing", "folder", "missing folder", "locked", "Shift-JIS name", "full disk", "FIFO", "device"};
+    static const char* const kinds[] = {"new", "existing", "folder", "missing folder", "locked", "Shift-JIS name", "full disk", "FIFO", "device", "bind-mounted"};
     const QString kind = QLatin1String(kinds[pick(random, int(std::size(kinds)))]);
     if (kind == QLatin1String("new"))
         return newTarget();
@@ -160,8 +188,10 @@ HostileFiles::Choice HostileFiles::saveTarget(Random& random)
         return shiftJisNamed();
     if (kind == QLatin1String("FIFO"))
         return typed(kind, path(QStringLiteral("fifo.asx")));
-    if (kind == QLatin1String("device"))
+    if (kind == QLatin1String("device") && hasDevice_)
         return typed(kind, path(QStringLiteral("device.asx")));
+    if (kind == QLatin1String("bind-mounted") && !bound_.isEmpty())
+        return typed(kind, bound_);
     if (kind == QLatin1String("full disk") && !fullDisk_.isEmpty()) {
         keepDiskFull();
         return typed(kind, fullDisk_ + QStringLiteral("/target.asx"));

@@ -14,8 +14,8 @@ class LockHolder;
 // own: a file that is no valid Shift-JIS, one with LF line breaks only, one
 // with a zero byte, a file named in Shift-JIS (as unzip leaves an archive
 // from Japanese Windows), a name that is missing, a folder, a file another
-// process holds locked, a file on a 64 KiB tmpfs kept full, a FIFO, a link
-// to /dev/null, and the files
+// process holds locked, a file on a 64 KiB tmpfs kept full, a FIFO, a
+// device node of its own, a file bind-mounted over another, and the files
 // that earlier saves wrote. Loads read the hostile ones unchanged; saves
 // write beside them.
 class HostileFiles {
@@ -44,10 +44,13 @@ private:
     static Choice typed(const QString& kind, const QString& path);
     Choice shiftJisNamed() const;
     void mountFullDisk(bool privateMounts);
+    void bindMountTarget(bool privateMounts);
 
     QTemporaryDir folder_;
     std::unique_ptr<LockHolder> lock_;
     QString fullDiskMissing_;
     QString fullDisk_;
+    QString bound_;
+    bool hasDevice_ = false;
     int newFiles_ = 0;
 };

@@ -13,6 +13,7 @@ struct Raised {
     int errnum = 0;
     std::string path; // absolute
     unsigned fileType = 0; // S_IFMT bits of a special file refused
+    long fileSystem = 0;   // statfs type of a kernel's file refused
 
     bool operator==(const Raised&) const = default;
 };
@@ -24,7 +25,8 @@ inline std::string toString(const Raised& r)
                                              "ByteReadBack"};
     return std::string(kNames[static_cast<int>(r.kind)]) + " errno " + std::to_string(r.errnum) + " ("
            + (r.errnum != 0 ? strerrorname_np(r.errnum) : "none") + ") " + r.path
-           + (r.fileType != 0 ? " type " + std::to_string(r.fileType) : "");
+           + (r.fileType != 0 ? " type " + std::to_string(r.fileType) : "")
+           + (r.fileSystem != 0 ? " on file system " + std::to_string(r.fileSystem) : "");
 }
 
 inline void PrintTo(const Raised& r, std::ostream* out)
@@ -39,7 +41,7 @@ std::optional<Raised> raised(Operation&& operation)
     try {
         operation();
     } catch (const pellorin::Failure& failure) {
-        return Raised{failure.kind(), failure.errnum(), failure.path(), failure.fileType()};
+        return Raised{failure.kind(), failure.errnum(), failure.path(), failure.fileType(), failure.fileSystem()};
     }
     return std::nullopt;
 }
