@@ -1,5 +1,7 @@
 #pragma once
 
+// Here because it talks X11 (xcb) to the window manager past Qt.
+
 #include <QMargins>
 
 #include <optional>
