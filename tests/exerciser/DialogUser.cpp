@@ -46,8 +46,10 @@ void DialogUser::fill(QFileDialog& dialog)
     // Typed with the focus in the name field, as a person types: only then
     // does the dialog drop the proposed file from its list's selection.
     auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    // The platform window turns active first, the application's active
+    // window (which setFocus asks for) after it.
     dialog.activateWindow();
-    if (!QTest::qWaitForWindowActive(&dialog))
+    if (!QTest::qWaitFor([&dialog] { return QApplication::activeWindow() == &dialog; }))
         qWarning("the dialog did not become the active window");
     nameEdit->setFocus(Qt::OtherFocusReason);
     if (!nameEdit->hasFocus())
