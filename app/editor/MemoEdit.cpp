@@ -1,5 +1,7 @@
 #include "editor/MemoEdit.h"
 
+#include "platform/EditMenuActions.h"
+
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -185,13 +187,15 @@ void MemoEdit::changeEvent(QEvent* event)
         hideSelectionWithoutFocus();
 }
 
-// Qt's own menu, whose undo and redo go on as the keys do once done.
+// Qt's own menu, whose undo and redo go on as the keys do once done. Where
+// a Qt names them otherwise they still undo and redo, only the caret stays
+// where Qt leaves it.
 void MemoEdit::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu* menu = createStandardContextMenu(event->pos());
     loadStepCrossed_ = false;
-    for (const char* name : {"edit-undo", "edit-redo"})
-        if (auto* action = menu->findChild<QAction*>(QLatin1String(name)))
+    for (QAction* action : {undoAction(*menu), redoAction(*menu)})
+        if (action)
             connect(action, &QAction::triggered, this, &MemoEdit::showFromStartIfLoadStepCrossed);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());

@@ -28,7 +28,7 @@ xcb_atom_t atom(xcb_connection_t* x, const char* name)
 {
     const Owned<xcb_intern_atom_reply_t> reply(
         xcb_intern_atom_reply(x, xcb_intern_atom(x, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
 bool supported(xcb_connection_t* x, xcb_window_t root, xcb_atom_t what)
@@ -58,7 +58,7 @@ std::optional<QMargins> extents(xcb_connection_t* x, xcb_window_t window, xcb_at
 xcb_window_t rootOf(xcb_connection_t* x, xcb_window_t window)
 {
     const Owned<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, xcb_query_tree(x, window), nullptr));
-    return tree ? tree->root : XCB_WINDOW_NONE;
+    return tree ? tree->root : xcb_window_t{XCB_WINDOW_NONE};
 }
 
 } // namespace

@@ -7,7 +7,10 @@ namespace {
 
 // Qt 6.4 passes query()'s argument by value, Qt 6.8 as QVariant&&: the
 // override takes whichever the installed header declares.
-template <typename> struct SecondArgument;
+template <typename Query> struct SecondArgument {
+    static_assert(sizeof(Query) == 0, "QSystemLocale::query() is no longer (QueryType, QVariant) const: "
+                                      "this Qt changed its private system locale (see app/platform/README.md)");
+};
 template <typename R, typename C, typename A, typename B> struct SecondArgument<R (C::*)(A, B) const> {
     using type = B;
 };

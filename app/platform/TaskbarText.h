@@ -1,5 +1,7 @@
 #pragma once
 
+// Here because it sets an X11 property (xcb) that Qt leaves unset.
+
 class QString;
 class QWidget;
 

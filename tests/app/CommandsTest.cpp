@@ -3,6 +3,7 @@
 
 #include "BuiltInTemplates.h"
 #include "editor/MemoText.h"
+#include "platform/EditMenuActions.h"
 
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
@@ -32,14 +33,15 @@ void writeFile(const QString& path, const std::string& bytes)
     std::ofstream(QFile::encodeName(path).toStdString(), std::ios::binary) << bytes;
 }
 
-// What the editor's own context menu shows at `name` ("edit-undo",
-// "edit-redo"), chosen; false where the menu has no such item.
-bool chooseFromEditorsMenu(MemoEdit& memo, const char* name, const QString& caption)
+// The item that the editor's own context menu shows at `which` (Qt's undo
+// or redo, as the program finds it), chosen; false where the menu has no
+// such item: a Qt that renamed it.
+bool chooseFromEditorsMenu(MemoEdit& memo, QAction* (*which)(const QMenu&), const QString& caption)
 {
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), memo.viewport()->mapToGlobal(QPoint(20, 20)));
     QApplication::sendEvent(memo.viewport(), &event);
     auto* menu = memo.findChild<QMenu*>();
-    QAction* item = menu ? menu->findChild<QAction*>(QLatin1String(name)) : nullptr;
+    QAction* item = menu ? which(*menu) : nullptr;
     if (!item || !item->text().startsWith(caption) || !item->isEnabled())
         return false;
     item->trigger();
@@ -265,10 +267,10 @@ void CommandsTest::editorsMenuUndoesAndRedoesALoad()
     };
     QCOMPARE(MemoText(*memo).text(), std::string("<ASX>\r\n<Entry>\r\n"));
     memo->moveCursor(QTextCursor::End);
-    QVERIFY(chooseFromEditorsMenu(*memo, "edit-undo", QStringLiteral("元に戻す")));
+    QVERIFY(chooseFromEditorsMenu(*memo, undoAction, QStringLiteral("元に戻す")));
     QCOMPARE(memo->textCursor().position(), 0);
     QCOMPARE(saved(), std::string(pellorin::bannerTemplate()));
-    QVERIFY(chooseFromEditorsMenu(*memo, "edit-redo", QStringLiteral("やり直す")));
+    QVERIFY(chooseFromEditorsMenu(*memo, redoAction, QStringLiteral("やり直す")));
     QCOMPARE(memo->textCursor().position(), 0);
     QCOMPARE(saved(), std::string("<ASX>\r\n<Entry>\r\n"));
 }

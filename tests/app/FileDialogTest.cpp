@@ -74,7 +74,8 @@ private:
             return;
         const int row = found.constFirst().row();
         auto detail = [&](int column) { return model.index(row, column, view.rootIndex()).data().toString(); };
-        QTest::qWaitFor([&] { return !detail(1).isEmpty() && !detail(3).isEmpty(); }, 10000);
+        if (!QTest::qWaitFor([&] { return !detail(1).isEmpty() && !detail(3).isEmpty(); }, 10000))
+            return;
         for (int column = 1; column < 4; ++column)
             seen_.typical.append(detail(column));
         const QModelIndexList folder = model.match(model.index(0, 0, view.rootIndex()), Qt::DisplayRole, kFolder, 1, Qt::MatchExactly);

@@ -1,18 +1,26 @@
 #!/bin/bash
-# The built program under a real window manager (IceWM on a 1280 x 1024
-# screen): its fixed frame holds against every request to make it larger
-# (IceWM's Alt+F11 and Alt+F10, EWMH fullscreen and maximize requests as a
-# pager sends them, a double-click on the title bar), it minimizes and comes
-# back at (206, 148), and its file dialogs' frames stand centred across and
-# a third of the way down the screen, the window manager's frame counting.
-# Usage: window_frame.sh PELLORIN
-# Environment: PELLORIN_WINDOW_TITLE (from CMake).
+# The built program under a real window manager (IceWM or Openbox on a
+# 1280 x 1024 screen): its fixed frame holds against every request to make
+# it larger (IceWM's Alt+F11 and Alt+F10, EWMH fullscreen and maximize
+# requests as a pager sends them, a double-click on the title bar), it
+# minimizes and comes back at (206, 148), task bars read its icon text, and
+# its file dialogs' frames stand centred across and a third of the way down
+# the screen, the window manager's frame counting. Openbox gives a resizable
+# dialog a frame of another height than the fixed main window (a grip bar
+# below), so there only the window manager's answer places the dialog right.
+# Usage: window_frame.sh PELLORIN [icewm|openbox]
+# Environment: PELLORIN_WINDOW_TITLE, PELLORIN_TITLE (from CMake).
 set -euo pipefail
 shopt -s inherit_errexit
-: "${PELLORIN_WINDOW_TITLE:?}"
+: "${PELLORIN_WINDOW_TITLE:?}" "${PELLORIN_TITLE:?}"
 pellorin=$(realpath "$1")
+wm=${2:-icewm}
 . "$(dirname "$0")/common.sh"
-need icewm icewm
+case $wm in
+icewm) need icewm icewm ;;
+openbox) need openbox openbox ;;
+*) fail "unknown window manager $wm" ;;
+esac
 need xdotool xdotool
 need wmctrl wmctrl
 need xprop x11-utils
@@ -23,9 +31,9 @@ x_start "$scratch/xvfb.log" "${screen_w}x${screen_h}" || fail "no X server"
 cleanup_steps+=(x_stop)
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
 mkdir -p "$HOME"
-icewm >"$scratch/icewm.log" 2>&1 &
+"$wm" >"$scratch/wm.log" 2>&1 &
 cleanup_steps+=("kill $!")
-x_wait_window_manager || fail "IceWM did not start: $(cat "$scratch/icewm.log")"
+x_wait_window_manager || fail "$wm did not start: $(cat "$scratch/wm.log")"
 
 (cd "$scratch" && exec "$pellorin") >"$scratch/app.log" 2>&1 &
 app_pid=$!
@@ -34,7 +42,7 @@ passed=0
 cleanup_steps+=('[ "$passed" = 1 ] || { echo "the program said:"; cat "$scratch/app.log"; } >&2')
 id=$(wait_for_window "$PELLORIN_WINDOW_TITLE")
 framed() { xprop -id "$1" _NET_FRAME_EXTENTS | grep -q =; }
-x_wait_until 10 framed "$id" || fail "IceWM put no frame round the window"
+x_wait_until 10 framed "$id" || fail "$wm put no frame round the window"
 
 # A window's frame as "x,y WxH": its outer edges, the window manager's
 # frame (_NET_FRAME_EXTENTS) included.
@@ -58,12 +66,17 @@ holds() {
 start=$(frame_of "$id")
 echo "at start: $start"
 [ "${start%% *}" = "206,148" ] || fail "the window's frame starts at ${start%% *}, not 206,148"
+# Older task bars read only WM_ICON_NAME, which Qt leaves unset.
+icon_names=$(xprop -id "$id" WM_ICON_NAME _NET_WM_ICON_NAME)
+[ "$(grep -c " = \"$PELLORIN_TITLE\"\$" <<<"$icon_names")" = 2 ] || fail "icon texts: $icon_names"
 
 xdotool windowactivate --sync "$id"
-xdotool key --clearmodifiers alt+F11
-holds "IceWM's fullscreen key Alt+F11"
-xdotool key --clearmodifiers alt+F10
-holds "IceWM's maximize key Alt+F10"
+if [ "$wm" = icewm ]; then
+    xdotool key --clearmodifiers alt+F11
+    holds "IceWM's fullscreen key Alt+F11"
+    xdotool key --clearmodifiers alt+F10
+    holds "IceWM's maximize key Alt+F10"
+fi
 wmctrl -i -r "$id" -b add,fullscreen
 holds "an EWMH fullscreen request"
 wmctrl -i -r "$id" -b add,maximized_vert,maximized_horz

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 void DialogUser::plan(const QString& path, bool replace)
@@ -45,7 +46,11 @@ void DialogUser::fill(QFileDialog& dialog)
     // Typed with the focus in the name field, as a person types: only then
     // does the dialog drop the proposed file from its list's selection.
     auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QApplication::setActiveWindow(&dialog);
+    // The platform window turns active first, the application's active
+    // window (which setFocus asks for) after it.
+    dialog.activateWindow();
+    if (!QTest::qWaitFor([&dialog] { return QApplication::activeWindow() == &dialog; }))
+        qWarning("the dialog did not become the active window");
     nameEdit->setFocus(Qt::OtherFocusReason);
     if (!nameEdit->hasFocus())
         qWarning("the name field has no focus");

@@ -10,19 +10,28 @@
 // "exception WHAT" for anything else. The operation's own system calls lie
 // between two prctl(PR_SET_NAME) calls that name the thread "fault-begin"
 // and "fault-end", so that the campaign can tell them from the start-up's.
+//
+// With FAULT_GO_FD set, the driver first says "ready" and polls that
+// descriptor until it is readable: the campaign attaches strace meanwhile
+// and counts the calls from there. The start-up's calls (the dynamic
+// loader's opens among them, which vary with the loader's cache) then never
+// shift the count.
 
 #include "RaisedFailure.h"
 #include "Sanitizers.h"
 #include "files/TemplateFile.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <poll.h>
 #include <string>
 #include <string_view>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +44,24 @@ std::string contentOf(const char* path)
 void mark(const char* name)
 {
     ::prctl(PR_SET_NAME, name, 0, 0, 0);
+}
+
+// A call that the operations never make, repeated so that the campaign
+// sees in the trace when strace follows the driver.
+void awaitGo()
+{
+    const char* go = std::getenv("FAULT_GO_FD");
+    if (!go)
+        return;
+    // strace is the driver's sibling, not its parent: Yama's ptrace_scope 1
+    // lets it attach only with the driver's leave.
+    ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+    std::cout << "ready" << std::endl;
+    pollfd ready{std::atoi(go), POLLIN, 0};
+    while (::poll(&ready, 1, 5) == 0) {
+    }
+    // Every run then finds the same descriptors free.
+    ::close(ready.fd);
 }
 
 } // namespace
@@ -53,6 +80,7 @@ int main(int argc, char** argv)
     std::string bytes = mode == "save" ? contentOf(argv[2]) : std::string();
 
     std::string outcome = "ok";
+    awaitGo();
     mark("fault-begin");
     try {
         if (mode == "save")

@@ -34,6 +34,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 from campaign_report import label, print_checks, print_doubles, print_tables  # noqa: E402
@@ -110,12 +111,54 @@ class Campaign:
         return [self.driver, "save", os.path.join(run, "src"), target]
 
     def strace(self, scenario, run, injects=()):
+        """Runs the operation with strace attached once the driver has
+        started: strace counts each call's ordinal (its `when=`) from where
+        it attaches, so the dynamic loader's opens, which vary with its
+        cache (rewritten whenever a package is installed), never shift the
+        count. The driver, started, waits, polling a pipe, until the trace
+        shows that strace follows it."""
         trace = os.path.join(run, "trace")
+        go_read, go_write = os.pipe()
+        driver = subprocess.Popen(self.command(scenario, run), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                  pass_fds=(go_read,), env=dict(os.environ, FAULT_GO_FD=str(go_read)))
+        os.close(go_read)
+        if driver.stdout.readline() != b"ready\n":
+            driver.kill()
+            raise RuntimeError(f"the driver did not start: {driver.communicate()}")
         argv = ["strace", "-f", "-qq", "-y", "-o", trace] + ["--inject=" + i for i in injects]
-        done = subprocess.run(argv + self.command(scenario, run), capture_output=True, timeout=60)
+        tracer = subprocess.Popen(argv + ["-p", str(driver.pid)], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.PIPE)
+        try:
+            deadline = time.monotonic() + 60
+            while not self.polled(trace):
+                if time.monotonic() > deadline or tracer.poll() is not None:
+                    tracer.kill()
+                    _, why = tracer.communicate()
+                    raise RuntimeError(f"strace did not follow the driver (status {tracer.returncode}, "
+                                       f"driver {driver.poll()}): {why!r}, {open(trace).read()[-500:] if os.path.exists(trace) else ''}")
+                time.sleep(0.005)
+            os.write(go_write, b"g")
+            out, err = driver.communicate(timeout=60)
+            tracer.wait(timeout=60)
+        finally:
+            os.close(go_write)
+            if driver.poll() is None:
+                driver.kill()
+                driver.wait()
+            if tracer.poll() is None:
+                tracer.kill()
+                tracer.wait()
         with open(trace, errors="replace") as f:
             lines = f.read().splitlines()
-        return done, lines
+        return subprocess.CompletedProcess(driver.args, driver.returncode, out, err), lines
+
+    @staticmethod
+    def polled(trace):
+        try:
+            with open(trace, errors="replace") as f:
+                return re.search(r"^\d+\s+p?poll\(", f.read(), re.MULTILINE) is not None
+        except FileNotFoundError:
+            return False
 
     # --- the fault-free run ------------------------------------------------
     @staticmethod
