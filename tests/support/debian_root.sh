@@ -27,8 +27,8 @@ debian_sources() {
     local codename=$1 own
     own=$(debian_codename)
     [ -n "$own" ] || { echo "/etc/os-release names no release" >&2; return 1; }
-    apt-get indextargets --format '$(SITE) $(CODENAME)' 'Identifier: Packages' 'Component: main' \
-        "Codename: $own" 2>/dev/null | sort -u | while read -r site suite; do
+    apt-get indextargets --format '$(SITE) $(CODENAME)' 'Identifier: Packages' 'Component: main' 2>/dev/null \
+        | sort -u | while read -r site suite; do
         case $suite in
         "$own") echo "deb $site $codename main" ;;
         "$own"-*) echo "deb $site $codename-${suite#"$own"-} main" ;;
