@@ -1,5 +1,5 @@
 #!/bin/bash
-# The package in a new Debian 12 root (debian12_root.sh made it and
+# The package in a new Debian root (debian_root.sh made it and
 # installed the package there with apt): an ordinary user starts the
 # program under an X server, loads a file into each page and saves each
 # page through the four dialogs, and closes it. The user's home is then
@@ -16,7 +16,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 [ "$(id -u)" = 0 ] || { echo "SKIP: a Debian root needs root"; exit 77; }
 need xdotool xdotool
 need unshare util-linux
-[ -x "$root/usr/bin/pellorin" ] || fail "no Debian 12 root with Pellorin installed at $root (debian12_root.sh create)"
+[ -x "$root/usr/bin/pellorin" ] || fail "no Debian root with Pellorin installed at $root (debian_root.sh create)"
 in_root() { chroot "$root" "$@"; }
 
 user=tester

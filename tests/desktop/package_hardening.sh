@@ -2,14 +2,14 @@
 # The packaged program as hardening-check (devscripts) sees it: a position
 # independent executable with the strong stack protector, _FORTIFY_SOURCE's
 # checked functions, full RELRO and immediate binding.
-# Two of its checks cannot say yes on Debian 12 for reasons outside the
-# program, and are proved from the package build instead:
+# Two of its checks cannot say yes on Debian 12 and 13 for reasons outside
+# the program, and are proved from the package build instead:
 # - stack clash protection shows only in functions whose frames need
 #   probing; where there is none it says "unknown", and then every compile
 #   of the build must have had -fstack-clash-protection;
 # - control-flow protection is marked on a program only if every object it
-#   is linked from is marked, and Debian 12's C library start files
-#   (Scrt1.o, crti.o, crtn.o) are not; then the linker's report must name
+#   is linked from is marked, and the C library's start files (Scrt1.o,
+#   crti.o, crtn.o) are not; then the linker's report must name
 #   no input other than those files of libc6-dev.
 # Usage: package_hardening.sh DEB_DIR
 set -euo pipefail
