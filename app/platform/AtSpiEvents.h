@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 class QString;
 class QWidget;
 
@@ -19,3 +21,8 @@ void sendVisibleChange(QWidget& widget, bool visible);
 // a reference to the object in place of the new text, which Orca 43 cannot
 // speak; the text itself is what Orca presents.
 void sendDescriptionChange(QWidget& widget, const QString& description);
+
+// Whether Qt's bridge measures a text range one character past its end
+// (Qt 6.4): a line measured with its line break then reaches into the next
+// line. Qt 6.8 measures the range itself.
+constexpr bool kBridgeMeasuresPastRangeEnd = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);

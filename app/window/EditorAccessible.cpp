@@ -1,6 +1,7 @@
 #include "window/EditorAccessible.h"
 
 #include "editor/MemoEdit.h"
+#include "platform/AtSpiEvents.h"
 
 #include <QLabel>
 #include <QTextBlock>
@@ -126,7 +127,7 @@ void EditorAccessible::lineAround(int offset, int* start, int* end) const
     const int count = characterCount();
     const QTextBlock block = memo()->document()->findBlock(qBound(0, offset, count));
     *start = block.position();
-    *end = qMin(block.position() + block.length() - 1, count);
+    *end = qMin(block.position() + block.length() - (kBridgeMeasuresPastRangeEnd ? 1 : 0), count);
 }
 
 QString EditorAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
@@ -159,11 +160,12 @@ QString EditorAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryT
         return QAccessibleTextInterface::textAfterOffset(offset, boundaryType, startOffset, endOffset);
     int start = 0, end = 0;
     lineAround(offset, &start, &end);
-    if (end >= characterCount()) {
+    const int next = end + (kBridgeMeasuresPastRangeEnd ? 1 : 0);
+    if (next > characterCount() || end == characterCount()) {
         *startOffset = *endOffset = characterCount();
         return {};
     }
-    return textAtOffset(end + 1, boundaryType, startOffset, endOffset);
+    return textAtOffset(next, boundaryType, startOffset, endOffset);
 }
 
 // The editor's own caret rectangle at the character and after it: it

@@ -10,10 +10,12 @@ class MemoEdit;
 // every offset the place of the first line, so a screen reader's review of
 // the screen met the whole text as one row.
 //
-// A line is its characters without its line break. Qt's bridge measures a
-// range one character past its end; a line with its break would reach into
-// the next line, and a screen reader would not find the guide label level
-// with it. The caret before a break is on the break's line.
+// A line runs from its first character through its line break, as
+// AT-SPI's line-start boundary has it; where Qt's bridge measures a range
+// one character past its end (kBridgeMeasuresPastRangeEnd), without its
+// break, else the line would reach into the next one and a screen reader
+// would not find the guide label level with it. The caret before a break
+// is on the break's line either way.
 class EditorAccessible : public QAccessibleWidget,
                          public QAccessibleTextInterface,
                          public QAccessibleEditableTextInterface {
@@ -57,6 +59,6 @@ public:
 
 private:
     MemoEdit* memo() const;
-    // The line (block) that holds offset, as [start, end) without its break.
+    // The line (block) that holds offset, as [start, end).
     void lineAround(int offset, int* start, int* end) const;
 };

@@ -23,6 +23,9 @@ SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)' ?[\[{]", re.S)
 # A line of the log that goes on: the debug file's indentation.
 CONTINUED = re.compile(r"\n {10,}")
 
+# How long a step may take to be spoken on a loaded machine.
+STEP_SECONDS = float(os.environ.get("ORCA_SPEECH_STEP_SECONDS", "30"))
+
 failures = []
 
 
@@ -108,23 +111,24 @@ def by_orca(version, **said):
     return said.get(f"orca{version}", said.get("both"))
 
 
-BACK_IN_THE_EDITOR_AT_LINE_3 = [
-    "ページ", "ASX-1 ページ（バナーあり） ページタブ.", "ASX-1 のテキスト（バナーつきのエントリ） テキスト.",
-    "<title>タイトル名</title>", "タイトル名を入力."]
-
-
 def steps(scratch, orca):
     """Keys, and what Orca says to them: every utterance, in order."""
     missing = os.path.join(scratch, "missing.asx")
     message = f'ファイル "{missing}". そのようなファイルやディレクトリはありません は開けません.'
+    # Orca 48 ends a page tab's and the frame's name without a full stop.
+    stop = "." if orca < 48 else ""
+    frame = "Pellorin v1201 フレーム" + stop
+    page1 = "ASX-1 ページ（バナーあり） ページタブ" + stop
+    back_in_the_editor_at_line_3 = [
+        "ページ", page1, "ASX-1 のテキスト（バナーつきのエントリ） テキスト.", "<title>タイトル名</title>",
+        "タイトル名を入力."]
     return [
         {"name": "start-up", "keys": [],
-         "speech": ["Pellorin v1201 フレーム.", "ASX-1 ページタブのリスト."]},
+         "speech": [frame, by_orca(orca, orca43="ASX-1 ページタブのリスト.", orca48="ASX-1 ページタブ.")]},
         # The page stack has a name; the editor's description, the guide of
         # the caret's line, is empty on line 1.
         {"name": "Tab into the editor", "keys": ["Tab"],
-         "speech": ["ページ", "ASX-1 ページ（バナーあり） ページタブ.",
-                    "ASX-1 のテキスト（バナーつきのエントリ） テキスト.", '<ASX version = "3.0">']},
+         "speech": ["ページ", page1, "ASX-1 のテキスト（バナーつきのエントリ） テキスト.", '<ASX version = "3.0">']},
         {"name": "Down", "keys": ["Down"], "speech": ["<Entry>"]},
         # The guide beside line 3 after the line itself.
         {"name": "Down onto a guided line", "keys": ["Down"],
@@ -140,30 +144,31 @@ def steps(scratch, orca):
         {"name": "Down to the next item", "keys": ["Down"], "speech": ["ASX-1 作成(2)"]},
         # The access key as it works in the open menu: 2, not Alt+2.
         {"name": "where am I", "keys": ["KP_Enter"],
-         "speech": by_orca(orca, orca43=["ASX-1 作成(2)", "2 of 5.", "2"])},
+         "speech": ["ASX-1 作成(2)", "2 of 5.", "2"]},
         {"name": "Escape to the menu bar", "keys": ["Escape"], "speech": ["ファイル(F)"]},
         # Back in the editor: its name and its line's guide, not every
         # line's guide.
-        {"name": "Escape to the editor", "keys": ["Escape"], "speech": BACK_IN_THE_EDITOR_AT_LINE_3},
+        {"name": "Escape to the editor", "keys": ["Escape"], "speech": back_in_the_editor_at_line_3},
         {"name": "F10", "keys": ["F10"], "speech": ["ASX-1 読込(1)"]},
         {"name": "Escape to the menu bar", "keys": ["Escape"], "speech": ["ファイル(F)"]},
-        {"name": "Escape to the editor", "keys": ["Escape"], "speech": BACK_IN_THE_EDITOR_AT_LINE_3},
+        {"name": "Escape to the editor", "keys": ["Escape"], "speech": back_in_the_editor_at_line_3},
+        # Orca 48 also names the tab that the tab bar now shows chosen.
         {"name": "Ctrl+PageDown", "keys": ["ctrl+Next"],
-         "speech": ["ASX-2 ページ（バナーなし） ページタブ.", "ASX-2 のテキスト（バナーなしのエントリ） テキスト.",
-                    '<ASX version = "3.0">']},
+         "speech": ["ASX-2 ページ（バナーなし） ページタブ" + stop, "ASX-2 のテキスト（バナーなしのエントリ） テキスト.",
+                    '<ASX version = "3.0">'] + by_orca(orca, orca43=[], orca48=["ASX-2 ページタブ."])},
         # Flat review finds the page that came to the front: its heading
         # above the editor's first line.
         {"name": "flat review after the switch", "keys": ["KP_Up"], "speech": ['<ASX version = "3.0">']},
         {"name": "flat review: previous line", "keys": ["KP_Home"], "speech": ["Baner Off"]},
         {"name": "Ctrl+PageUp", "keys": ["ctrl+Prior"],
-         "speech": ["ASX-1 ページ（バナーあり） ページタブ.", "ASX-1 のテキスト（バナーつきのエントリ） テキスト.",
-                    "<title>タイトル名</title>", "タイトル名を入力."]},
+         "speech": by_orca(orca, orca43=back_in_the_editor_at_line_3[1:],
+                           orca48=back_in_the_editor_at_line_3 + ["ASX-1 ページタブ."])},
         {"name": "Alt+F", "keys": ["alt+f"], "speech": ["ASX-1 読込(1)"]},
         {"name": "1", "keys": ["1"], "speech": ["開く ダイアログ.", "ファイル名(N): テキスト."]},
         # The message once.
         {"name": "a missing file", "keys": ["type:" + missing, "Return"],
-         "speech": ["警告 Pellorin_v1201.", message, "OK プッシュボタン."]},
-        {"name": "OK", "keys": ["Return"], "speech": ["Pellorin v1201 フレーム."] + BACK_IN_THE_EDITOR_AT_LINE_3},
+         "speech": ["警告 Pellorin_v1201.", message, by_orca(orca, orca43="OK プッシュボタン.", orca48="OK button.")]},
+        {"name": "OK", "keys": ["Return"], "speech": [frame] + back_in_the_editor_at_line_3},
         {"name": "Alt+F", "keys": ["alt+f"], "speech": ["ASX-1 読込(1)"]},
         {"name": "Z", "keys": ["z"], "speech": []},
     ]
@@ -248,7 +253,7 @@ def main():
                     xdotool("key", k)
             expected = step.get("speech")
             if expected:
-                wait_for(lambda: contains(orca_log.spoken(mark), expected))
+                wait_for(lambda: contains(orca_log.spoken(mark), expected), STEP_SECONDS)
             orca_log.settle()
             results.append((step, orca_log.spoken(mark)))
         try:
