@@ -24,7 +24,7 @@ SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)' ?[\[{]", re.S)
 CONTINUED = re.compile(r"\n {10,}")
 
 # How long a step may take to be spoken on a loaded machine.
-STEP_SECONDS = float(os.environ.get("ORCA_SPEECH_STEP_SECONDS", "30"))
+STEP_SECONDS = float(os.environ.get("ORCA_SPEECH_STEP_SECONDS", "20"))
 
 failures = []
 
@@ -255,16 +255,16 @@ def main():
             if expected:
                 wait_for(lambda: contains(orca_log.spoken(mark), expected), STEP_SECONDS)
             orca_log.settle()
-            results.append((step, orca_log.spoken(mark)))
+            said = orca_log.spoken(mark)
+            results.append((step, said))
+            shown = " ".join(k.split(":")[0] for k in keys)
+            check(said == expected, f"{name} ({shown or 'no key'}): Orca says {said}")
+            if said != expected:
+                print(f"     expected {expected}", flush=True)
         try:
             code = app.wait(60)
         except subprocess.TimeoutExpired:
             code = None
-        for step, said in results:
-            keys = " ".join(k.split(":")[0] for k in step["keys"])
-            check(said == step["speech"], f"{step['name']} ({keys or 'no key'}): Orca says {said}")
-            if said != step["speech"]:
-                print(f"     expected {step['speech']}", flush=True)
         everything = [line for _, said in results for line in said]
         for never in NEVER:
             check(not [line for line in everything if never.search(line)], f"never said: {never.pattern}")
