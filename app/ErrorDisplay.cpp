@@ -33,8 +33,6 @@ void showFailure(const QString& message)
     const std::string text = pellorin::withFullStop(message.toStdString());
     QMessageBox box(QMessageBox::Critical, applicationTitle(), QString::fromStdString(text), QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
-    // Assistive technology reads an alert's text from its description.
-    box.setAccessibleDescription(box.text());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 

@@ -2,6 +2,7 @@
 #include "ui_Unit1.h"
 
 #include "window/Accessibility.h"
+#include "window/KeyboardAccess.h"
 #include "BuiltInTemplates.h"
 #include "Command.h"
 #include "failures/Failure.h"
@@ -88,6 +89,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent, kFrame), ui(std::make_uniq
             memo->commitComposition();
     });
     describePagesForAssistiveTechnology(*ui->PageControl1);
+    addDesktopKeys(*this, *ui->MainMenu1, *ui->PageControl1);
     // The guide labels are placed by where the templates' lines lie.
     fill(*ui->Memo1, pellorin::bannerTemplate());
     fill(*ui->Memo2, pellorin::noBannerTemplate());

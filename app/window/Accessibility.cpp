@@ -1,14 +1,19 @@
 #include "window/Accessibility.h"
 
 #include "editor/MemoEdit.h"
+#include "platform/AtSpiEvents.h"
+#include "window/EditorAccessible.h"
+#include "window/MenuItemAccessible.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
+#include <QEvent>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTabWidget>
 
-#include <map>
+#include <utility>
 
 namespace {
 
@@ -54,8 +59,28 @@ QAccessibleInterface* pagePartInterface(const QString&, QObject* object)
         return new QAccessibleWidget(widget, QAccessible::PropertyPage);
     if (auto* label = qobject_cast<QLabel*>(object); label && label->property(kExplainedLine).isValid())
         return new GuideLabel(label);
+    if (auto* memo = qobject_cast<MemoEdit*>(object))
+        return new EditorAccessible(memo);
+    if (auto* action = qobject_cast<QAction*>(object))
+        if (QWidget* owner = MenuItemAccessible::ownerOf(action))
+            return new MenuItemAccessible(owner, action);
     return nullptr;
 }
+
+// A page that comes to the front, or goes behind the other, says so as
+// "visible" as well as "showing".
+class PageVisibility : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            sendVisibleChange(*static_cast<QWidget*>(watched), event->type() == QEvent::Show);
+        return false;
+    }
+};
 
 // Qt keeps the first interface it makes for an object; one made before the
 // object was marked goes, so that the next is made anew.
@@ -65,19 +90,31 @@ void forgetInterface(QObject& object)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
+// As the caret comes onto a line with another guide, or none, the
+// editor's description changes, and a screen reader speaks the new one
+// after the line itself. Queued: the editor tells of the caret's move only
+// after its signal.
+void announceCaretLineGuides(MemoEdit& memo)
+{
+    auto* editor = static_cast<EditorAccessible*>(QAccessible::queryAccessibleInterface(&memo));
+    QObject::connect(
+        &memo, &QPlainTextEdit::cursorPositionChanged, &memo,
+        [&memo, editor, said = editor->caretLineGuide()]() mutable {
+            QString guide = editor->caretLineGuide();
+            if (guide != said)
+                sendDescriptionChange(memo, said = std::move(guide));
+        },
+        Qt::QueuedConnection);
+}
+
 void describePage(MemoEdit& memo, const QList<QLabel*>& labels)
 {
-    std::map<int, QString> guides;
     for (QLabel* label : labels)
         if (const int line = label->property(kExplainedLine).toInt()) {
             label->setAccessibleDescription(QStringLiteral("%1 行目の説明").arg(line));
             forgetInterface(*label);
-            guides[line] = label->text();
         }
-    QStringList lines;
-    for (const auto& [line, caption] : guides)
-        lines.append(QStringLiteral("%1 行目: %2").arg(line).arg(caption));
-    memo.setAccessibleDescription(lines.join(QStringLiteral("、")));
+    announceCaretLineGuides(memo);
 }
 
 } // namespace
@@ -93,8 +130,13 @@ void giveThePagesTheirRole()
 
 void describePagesForAssistiveTechnology(QTabWidget& pages)
 {
+    // The stack that holds the pages, spoken on the way into a page.
+    if (auto* stack = pages.findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        stack->setAccessibleName(QStringLiteral("ページ"));
+    auto* visibility = new PageVisibility(&pages);
     for (int i = 0; i < pages.count(); ++i) {
         QWidget* page = pages.widget(i);
+        page->installEventFilter(visibility);
         if (auto* memo = page->findChild<MemoEdit*>())
             describePage(*memo, page->findChildren<QLabel*>());
     }

@@ -2,7 +2,12 @@
 // accessibility interfaces, from the window down.
 #include "FormFixture.h"
 
+#include "editor/MemoText.h"
+#include "platform/AtSpiEvents.h"
+
 #include <QAccessible>
+#include <QStackedWidget>
+#include <QTextBlock>
 
 namespace {
 
@@ -42,6 +47,11 @@ private slots:
     void guideLabelsAreTheLabelsOfTheirEditor_data();
     void guideLabelsAreTheLabelsOfTheirEditor();
     void separatorsHaveNoName();
+    void menuItemsNameTheKeyThatWorksThere();
+    void editorDescribesTheCaretLineByItsGuide_data();
+    void editorDescribesTheCaretLineByItsGuide();
+    void editorReadsLineByLineWhereEachCharacterStands_data();
+    void editorReadsLineByLineWhereEachCharacterStands();
 };
 
 void AccessibilityTest::partsHaveNamesRolesAndDescriptions_data()
@@ -52,15 +62,11 @@ void AccessibilityTest::partsHaveNamesRolesAndDescriptions_data()
     QTest::addColumn<QString>("description");
     QTest::newRow("page ASX-1") << "TabSheet1" << QAccessible::PropertyPage << "ASX-1 ページ（バナーあり）" << "";
     QTest::newRow("page ASX-2") << "TabSheet2" << QAccessible::PropertyPage << "ASX-2 ページ（バナーなし）" << "";
-    QTest::newRow("editor ASX-1")
-        << "Memo1" << QAccessible::EditableText << "ASX-1 のテキスト（バナーつきのエントリ）"
-        << "3 行目: タイトル名を入力、4 行目: 制作権表示、5 行目: 著作者表示、7 行目: ビデオファイルの場所、"
-           "8 行目: （拡張子は .asf .wmv等）、9 行目: バナーの保存場所、11 行目: バナーのリンク先、"
-           "13 行目: バナー画像メッセージ";
-    QTest::newRow("editor ASX-2")
-        << "Memo2" << QAccessible::EditableText << "ASX-2 のテキスト（バナーなしのエントリ）"
-        << "3 行目: タイトル名を入力、4 行目: 制作権表示、5 行目: 著作者表示、7 行目: ビデオファイルの場所、"
-           "8 行目: （拡張子は .asf .wmv等）";
+    // Line 1, where the caret starts, has no guide.
+    QTest::newRow("editor ASX-1") << "Memo1" << QAccessible::EditableText << "ASX-1 のテキスト（バナーつきのエントリ）" << "";
+    QTest::newRow("editor ASX-2") << "Memo2" << QAccessible::EditableText << "ASX-2 のテキスト（バナーなしのエントリ）" << "";
+    QTest::newRow("page stack") << "qt_tabwidget_stackedwidget" << QAccessible::LayeredPane << "ページ" << "";
+    QTest::newRow("File menu") << "F1" << QAccessible::PopupMenu << "ファイル(F)" << "";
     QTest::newRow("guide line 3") << "Label21" << QAccessible::StaticText << "タイトル名を入力" << "3 行目の説明";
     QTest::newRow("guide line 13") << "Label28" << QAccessible::StaticText << "バナー画像メッセージ" << "13 行目の説明";
     QTest::newRow("guide line 8, ASX-2") << "Label18" << QAccessible::StaticText << "（拡張子は .asf .wmv等）" << "8 行目の説明";
@@ -120,6 +126,110 @@ void AccessibilityTest::separatorsHaveNoName()
                                                             : item->text(QAccessible::Name));
     }
     QCOMPARE(items, (QStringList{"ASX-1 読込(1)", "ASX-1 作成(2)", "[]", "ASX-2 読込(3)", "ASX-2 作成(4)", "[]", "閉じる(Z)"}));
+}
+
+// Inside the open menu an item's access key works alone, and is named so;
+// "Alt+1" would type into the editor. On the menu bar Alt+F works.
+void AccessibilityTest::menuItemsNameTheKeyThatWorksThere()
+{
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(part<QMenu>(*form, "F1"));
+    QStringList keys;
+    for (int i = 0; i < menu->childCount(); ++i)
+        keys.append(menu->child(i)->text(QAccessible::Accelerator));
+    QCOMPARE(keys, (QStringList{"1", "2", "", "3", "4", "", "Z"}));
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(part<QMenuBar>(*form, "MainMenu1"));
+    QCOMPARE(bar->child(0)->text(QAccessible::Name), QStringLiteral("ファイル(F)"));
+    QCOMPARE(bar->child(0)->text(QAccessible::Accelerator), QStringLiteral("Alt+F"));
+    QCOMPARE(bar->child(0)->child(0), menu);
+    QCOMPARE(menu->child(0)->parent(), menu);
+}
+
+void AccessibilityTest::editorDescribesTheCaretLineByItsGuide_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("guide");
+    QTest::newRow("ASX-1 line 3") << "Memo1" << 3 << "タイトル名を入力";
+    QTest::newRow("ASX-1 line 6, none") << "Memo1" << 6 << "";
+    QTest::newRow("ASX-1 line 8") << "Memo1" << 8 << "（拡張子は .asf .wmv等）";
+    QTest::newRow("ASX-1 line 13") << "Memo1" << 13 << "バナー画像メッセージ";
+    QTest::newRow("ASX-2 line 7") << "Memo2" << 7 << "ビデオファイルの場所";
+    QTest::newRow("ASX-2 line 9, none") << "Memo2" << 9 << "";
+}
+
+// The guide beside the caret's line, from the layout's explainedLine, at
+// the end of that line as at its start.
+void AccessibilityTest::editorDescribesTheCaretLineByItsGuide()
+{
+    QFETCH(QString, editor);
+    QFETCH(int, line);
+    QFETCH(QString, guide);
+    auto* memo = part<MemoEdit>(*form, editor.toLatin1().constData());
+    QAccessibleInterface* found = QAccessible::queryAccessibleInterface(memo);
+    const QTextBlock block = memo->document()->findBlockByNumber(line - 1);
+    for (const int at : {block.position(), block.position() + block.length() - 1}) {
+        QTextCursor cursor(memo->document());
+        cursor.setPosition(at);
+        memo->setTextCursor(cursor);
+        QCOMPARE(found->text(QAccessible::Description), guide);
+    }
+}
+
+void AccessibilityTest::editorReadsLineByLineWhereEachCharacterStands_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("banner template") << QByteArray();
+    // Shift-JIS kanji and kana, half-width kana, and bytes that are no
+    // character, each shown as a box with its hex digits.
+    QTest::newRow("Japanese and byte boxes")
+        << QByteArray("\x93\xfa\x96\x7b\x8c\xea\x83\x65\x83\x4c\x83\x58\x83\x67\r\n"
+                      "abc\x80\xa0\xfd\xfe\xffxyz\r\n\r\n\xb1\xb2\xb3 end");
+}
+
+// Every line apart from the others, 15 px below the one before it; every
+// character found again at its own place; no line reaches into the next.
+void AccessibilityTest::editorReadsLineByLineWhereEachCharacterStands()
+{
+    QFETCH(QByteArray, bytes);
+    auto* memo = part<MemoEdit>(*form, "Memo1");
+    if (!bytes.isEmpty())
+        MemoText(*memo).replaceText(std::string_view(bytes.constData(), bytes.size()));
+    memo->setFocus();
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(memo)->textInterface();
+    QVERIFY(text);
+    const QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(text->characterCount(), memo->toPlainText().size());
+    const QRect firstLine = text->characterRect(0);
+    const QRect shown(memo->viewport()->mapToGlobal(QPoint(0, 0)), memo->viewport()->size());
+    int start = 0;
+    for (int n = 0; n < lines.size(); ++n) {
+        const QString withBreak = lines[n] + (n + 1 < lines.size() ? QStringLiteral("\n") : QString());
+        const QString expected = kBridgeMeasuresPastRangeEnd ? lines[n] : withBreak;
+        for (const int at : {start, start + int(lines[n].size())}) {
+            int from = -1, to = -1;
+            QCOMPARE(text->textAtOffset(at, QAccessible::LineBoundary, &from, &to), expected);
+            QCOMPARE(from, start);
+            QCOMPARE(to, start + int(expected.size()));
+        }
+        for (int i = start; i < start + int(lines[n].size()); ++i) {
+            const QRect place = text->characterRect(i);
+            QCOMPARE(place.top(), firstLine.top() + 15 * n);
+            QCOMPARE(place.height(), firstLine.height());
+            QVERIFY2(place.width() > 0, qPrintable(QStringLiteral("line %1 offset %2").arg(n + 1).arg(i)));
+            // Found where it is shown; past the editor's edge nothing is.
+            QCOMPARE(text->offsetAtPoint(place.center()), shown.contains(place.center()) ? i : -1);
+            if (i > start)
+                QCOMPARE(place.left(), text->characterRect(i - 1).right() + 1);
+        }
+        start += int(withBreak.size());
+    }
+    // The line before and after the second.
+    const int second = int(lines[0].size()) + 1;
+    int from = -1, to = -1;
+    QCOMPARE(text->textBeforeOffset(second, QAccessible::LineBoundary, &from, &to).section(QLatin1Char('\n'), 0, 0), lines[0]);
+    QCOMPARE(from, 0);
+    QCOMPARE(text->textAfterOffset(second, QAccessible::LineBoundary, &from, &to).section(QLatin1Char('\n'), 0, 0), lines[2]);
+    QCOMPARE(from, second + int(lines[1].size()) + 1);
 }
 
 QTEST_MAIN(AccessibilityTest)

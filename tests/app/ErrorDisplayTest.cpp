@@ -34,7 +34,9 @@ void ErrorDisplayTest::boxShowsTheMessageWithItsFullStop()
     QCOMPARE(seen->buttons, 1);
     QVERIFY(seen->modal);
     QCOMPARE(seen->role, QAccessible::AlertMessage);
-    QCOMPARE(seen->description, seen->text);
+    // A screen reader reads an alert's labels, then its description: the
+    // message is heard once.
+    QCOMPARE(seen->description, QString());
 }
 
 void ErrorDisplayTest::markupInAMessageIsShownAsText()

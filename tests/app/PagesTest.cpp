@@ -10,7 +10,9 @@ class PagesTest : public FormTestCase {
 
 private slots:
     void focusStartsOnTheFirstTab();
+    void ctrlTabFollowsWithTheFocusFromAnEditor_data();
     void ctrlTabFollowsWithTheFocusFromAnEditor();
+    void f10OpensTheFileMenuAtItsFirstItem();
     void arrowKeysOnTheTabStripKeepTheFocusThere();
     void tabMovesTheFocusAndTypesNothing();
     void enterBreaksTheLine();
@@ -30,22 +32,53 @@ void PagesTest::focusStartsOnTheFirstTab()
     QCOMPARE(part<QTabWidget>(*form, "PageControl1")->tabText(1), QStringLiteral("ASX-2"));
 }
 
+// Ctrl+PageDown and Ctrl+PageUp, which Linux and Windows users both
+// expect, do what Ctrl+Tab and Ctrl+Shift+Tab do.
+void PagesTest::ctrlTabFollowsWithTheFocusFromAnEditor_data()
+{
+    QTest::addColumn<QKeyCombination>("next");
+    QTest::addColumn<QKeyCombination>("previous");
+    QTest::newRow("Ctrl+Tab") << QKeyCombination(Qt::ControlModifier, Qt::Key_Tab)
+                              << QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Backtab);
+    QTest::newRow("Ctrl+PageDown") << QKeyCombination(Qt::ControlModifier, Qt::Key_PageDown)
+                                   << QKeyCombination(Qt::ControlModifier, Qt::Key_PageUp);
+}
+
 void PagesTest::ctrlTabFollowsWithTheFocusFromAnEditor()
 {
+    QFETCH(QKeyCombination, next);
+    QFETCH(QKeyCombination, previous);
     part<MemoEdit>(*form, "Memo1")->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), next.key(), next.keyboardModifiers());
     QCOMPARE(part<QTabWidget>(*form, "PageControl1")->currentWidget(), part<QWidget>(*form, "TabSheet2"));
     QCOMPARE(QApplication::focusWidget(), part<MemoEdit>(*form, "Memo2"));
     // Wraps around in both directions.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), next.key(), next.keyboardModifiers());
     QCOMPARE(part<QTabWidget>(*form, "PageControl1")->currentWidget(), part<QWidget>(*form, "TabSheet1"));
     QCOMPARE(QApplication::focusWidget(), part<MemoEdit>(*form, "Memo1"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), previous.key(), previous.keyboardModifiers());
     QCOMPARE(part<QTabWidget>(*form, "PageControl1")->currentWidget(), part<QWidget>(*form, "TabSheet2"));
     QCOMPARE(QApplication::focusWidget(), part<MemoEdit>(*form, "Memo2"));
     // Nothing was typed on the way.
     QCOMPARE(MemoText(*part<MemoEdit>(*form, "Memo1")).text(), std::string(pellorin::bannerTemplate()));
     QCOMPARE(MemoText(*part<MemoEdit>(*form, "Memo2")).text(), std::string(pellorin::noBannerTemplate()));
+}
+
+// As Alt+F: the drop-down opens with its first item chosen, from the
+// editor as from the tab strip, and nothing is typed.
+void PagesTest::f10OpensTheFileMenuAtItsFirstItem()
+{
+    for (QWidget* from : {tabStrip(), static_cast<QWidget*>(part<MemoEdit>(*form, "Memo1"))}) {
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_F10);
+        auto* menu = part<QMenu>(*form, "F1");
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->activeAction(), part<QAction>(*form, "C1"));
+        QCOMPARE(part<QMenuBar>(*form, "MainMenu1")->activeAction(), menu->menuAction());
+        menu->close();
+        QTRY_VERIFY(!menu->isVisible());
+    }
+    QCOMPARE(MemoText(*part<MemoEdit>(*form, "Memo1")).text(), std::string(pellorin::bannerTemplate()));
 }
 
 void PagesTest::arrowKeysOnTheTabStripKeepTheFocusThere()

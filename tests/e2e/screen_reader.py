@@ -2,7 +2,8 @@
 with pyatspi, as Orca reads it: names, roles, the guide labels' relation to
 their editor, the editors' text and caret, the menu, the error box as an
 alert, and the close item's action, after which the program ends with exit
-code 0. Prints the tree as a screen reader meets it.
+code 0. Prints the tree as a screen reader meets it. What Orca itself says
+is orca_speech.py's.
 
 Runs inside a D-Bus session of its own on an X server of its own (DISPLAY):
 starts at-spi2-core's bus launcher and the program, and presses keys with
@@ -193,7 +194,8 @@ def main():
             editor = editors[name] = found[0]
             check(has_state(editor, pyatspi.STATE_EDITABLE) and has_state(editor, pyatspi.STATE_MULTI_LINE),
                   f"{name}: editable, multi-line")
-            check(editor.description.startswith("3 行目: タイトル名を入力、"), f"{name}: described line by line")
+            # Its description is the guide of the caret's line; line 1 has none.
+            check(editor.description == "", f"{name}: no guide on line 1")
             check(text_of(editor) == templates[name], f"{name}: holds its template")
             check(caret_of(editor) == 0, f"{name}: caret at the start")
             # Label-for the editor, and not labelled-by in turn: a screen
@@ -243,9 +245,10 @@ def main():
         message = [l.name for l in walk(alert) if l.getRole() == pyatspi.ROLE_LABEL and missing in l.name]
         print("\n".join(dump(alert)), flush=True)
         check(alert.name == title, f"the alert is named {title}")
-        check(len(message) == 1 and alert.description == message[0],
-              "the alert's description is the message it shows")
-        check(alert.description.endswith("は開けません."), "the message says the file cannot be opened")
+        # A screen reader reads an alert's labels and then its description:
+        # the message is in the label alone, so that it is heard once.
+        check(len(message) == 1 and not alert.description, "the alert shows its message once, in its label")
+        check(message[:1] and message[0].endswith("は開けません."), "the message says the file cannot be opened")
         key("Return")
         need("the alert stayed", lambda: not find(app, pyatspi.ROLE_ALERT))
 

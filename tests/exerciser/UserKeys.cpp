@@ -58,7 +58,10 @@ PressedKeys japanese(Random& random)
 PressedKeys move(Random& random, QWindow& window)
 {
     static const Qt::Key keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp};
-    return click(window, keys[pick(random, int(std::size(keys)))], pick(random, 4) ? Qt::NoModifier : Qt::ControlModifier);
+    const Qt::Key key = keys[pick(random, int(std::size(keys)))];
+    // Ctrl+PageUp turns the page, as Ctrl+Shift+Tab does; it moves no caret.
+    const bool control = !pick(random, 4) && key != Qt::Key_PageUp;
+    return click(window, key, control ? Qt::ControlModifier : Qt::NoModifier);
 }
 
 } // namespace

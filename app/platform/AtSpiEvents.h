@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QString;
+class QWidget;
+
+// AT-SPI events that Qt's bridge does not send, or sends in a form that
+// screen readers cannot use, sent on Qt's own accessibility bus connection
+// (named "a11y") as the bridge sends its own. Nothing is sent while no
+// client listens.
+
+// `widget` and everything shown within it became visible or not. Qt sends
+// only "showing" changes, while clients that keep an object's states
+// (libatspi, for Orca) also ask "visible" and go on with what an object
+// had when first met: a page first met hidden stayed invisible to Orca's
+// flat review after it came to the front.
+void sendVisibleChange(QWidget& widget, bool visible);
+
+// The description of `widget` is now `description`. Qt 6.4's bridge sends
+// a reference to the object in place of the new text, which Orca 43 cannot
+// speak; the text itself is what Orca presents.
+void sendDescriptionChange(QWidget& widget, const QString& description);
+
+// Whether Qt's bridge measures a text range one character past its end
+// (Qt 6.4): a line measured with its line break then reaches into the next
+// line. Qt 6.8 measures the range itself.
+constexpr bool kBridgeMeasuresPastRangeEnd = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);

@@ -1,0 +1,286 @@
+"""What Orca says as a blind user works the program with real keys.
+
+Runs inside a D-Bus session of its own on an X server of its own (DISPLAY),
+as a user of its own with HOME, XDG_* and LANG=ja_JP.UTF-8 set: starts
+at-spi2-core's bus launcher, speech-dispatcher with espeak-ng into ALSA's
+null device, IceWM, Orca with a debug file, and the program; then presses
+each step's keys with xdotool and reads what Orca spoke from the debug
+file ("SPEECH OUTPUT" lines), which a one-line orca-customizations.py makes
+line-buffered. Each step waits for its speech, never for a set time.
+Usage: orca_speech.py PELLORIN SCRATCH
+Environment: PELLORIN_WINDOW_TITLE.
+"""
+import json
+import os
+import re
+import subprocess
+import sys
+import time
+
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+# What Orca speaks: the text, then the voice (a dict, or a list of them).
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)' ?[\[{]", re.S)
+# A line of the log that goes on: the debug file's indentation.
+CONTINUED = re.compile(r"\n {10,}")
+
+# How long a step may take to be spoken on a loaded machine.
+STEP_SECONDS = float(os.environ.get("ORCA_SPEECH_STEP_SECONDS", "20"))
+
+failures = []
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+def wait_for(probe, seconds=60):
+    """What probe finds once it finds something; None when time runs out."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        found = probe()
+        if found:
+            return found
+        time.sleep(0.05)
+    return None
+
+
+def need(what, probe, seconds=60):
+    found = wait_for(probe, seconds)
+    if not found:
+        sys.exit(f"FAIL {what}")
+    return found
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True)
+
+
+class OrcaLog:
+    """Orca's debug file, read as it grows. Orca logs every event it
+    handles, so a log that stopped growing is an Orca that has done."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def text(self, since=0):
+        try:
+            with open(self.path, "rb") as f:
+                f.seek(since)
+                return f.read().decode("utf-8", "replace")
+        except FileNotFoundError:
+            return ""
+
+    def size(self):
+        try:
+            return os.path.getsize(self.path)
+        except FileNotFoundError:
+            return 0
+
+    def spoken(self, since=0, until=None):
+        if not os.path.exists(self.path):
+            return []
+        with open(self.path, "rb") as f:
+            f.seek(since)
+            chunk = f.read(None if until is None else until - since).decode("utf-8", "replace")
+        return [CONTINUED.sub("\n", said).strip() for said in SPEECH.findall(chunk)]
+
+    def settle(self, quiet=1.0, seconds=60):
+        """Waits until nothing was logged for `quiet` seconds."""
+        deadline = time.monotonic() + seconds
+        last, since = self.size(), time.monotonic()
+        while time.monotonic() < deadline:
+            time.sleep(0.05)
+            now = self.size()
+            if now != last:
+                last, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                return True
+        return False
+
+
+def contains(said, expected):
+    """Whether `expected` comes in `said` in a row."""
+    n = len(expected)
+    return any(said[i:i + n] == expected for i in range(len(said) - n + 1))
+
+
+# Orca 43 (Debian 12) and 48 (Debian 13) say some steps in their own words.
+def by_orca(version, **said):
+    return said.get(f"orca{version}", said.get("both"))
+
+
+def steps(scratch, orca):
+    """Keys, and what Orca says to them: every utterance, in order."""
+    missing = os.path.join(scratch, "missing.asx")
+    message = f'ファイル "{missing}". そのようなファイルやディレクトリはありません は開けません.'
+    # Orca 48 ends a page tab's and the frame's name without a full stop.
+    stop = "." if orca < 48 else ""
+    frame = "Pellorin v1201 フレーム" + stop
+    page1 = "ASX-1 ページ（バナーあり） ページタブ" + stop
+    back_in_the_editor_at_line_3 = [
+        "ページ", page1, "ASX-1 のテキスト（バナーつきのエントリ） テキスト.", "<title>タイトル名</title>",
+        "タイトル名を入力."]
+    return [
+        {"name": "start-up", "keys": [],
+         "speech": [frame, by_orca(orca, orca43="ASX-1 ページタブのリスト.", orca48="ASX-1 ページタブ.")]},
+        # The page stack has a name; the editor's description, the guide of
+        # the caret's line, is empty on line 1.
+        {"name": "Tab into the editor", "keys": ["Tab"],
+         "speech": ["ページ", page1, "ASX-1 のテキスト（バナーつきのエントリ） テキスト.", '<ASX version = "3.0">']},
+        {"name": "Down", "keys": ["Down"], "speech": ["<Entry>"]},
+        # The guide beside line 3 after the line itself.
+        {"name": "Down onto a guided line", "keys": ["Down"],
+         "speech": ["<title>タイトル名</title>", "タイトル名を入力"]},
+        # The current line alone, its guide beside it.
+        {"name": "say current line", "keys": ["KP_Up"],
+         "speech": ["タイトル名を入力 <title>タイトル名</title>"]},
+        {"name": "flat review: next line", "keys": ["KP_Page_Up"],
+         "speech": ["制作権表示 <author>制作権表示</author>"]},
+        {"name": "flat review: previous line", "keys": ["KP_Home"],
+         "speech": ["タイトル名を入力 <title>タイトル名</title>"]},
+        {"name": "Alt+F", "keys": ["alt+f"], "speech": ["ASX-1 読込(1)"]},
+        {"name": "Down to the next item", "keys": ["Down"], "speech": ["ASX-1 作成(2)"]},
+        # The access key as it works in the open menu: 2, not Alt+2.
+        {"name": "where am I", "keys": ["KP_Enter"],
+         "speech": ["ASX-1 作成(2)", "2 of 5.", "2"]},
+        {"name": "Escape to the menu bar", "keys": ["Escape"], "speech": ["ファイル(F)"]},
+        # Back in the editor: its name and its line's guide, not every
+        # line's guide.
+        {"name": "Escape to the editor", "keys": ["Escape"], "speech": back_in_the_editor_at_line_3},
+        {"name": "F10", "keys": ["F10"], "speech": ["ASX-1 読込(1)"]},
+        {"name": "Escape to the menu bar", "keys": ["Escape"], "speech": ["ファイル(F)"]},
+        {"name": "Escape to the editor", "keys": ["Escape"], "speech": back_in_the_editor_at_line_3},
+        # Orca 48 also names the tab that the tab bar now shows chosen.
+        {"name": "Ctrl+PageDown", "keys": ["ctrl+Next"],
+         "speech": ["ASX-2 ページ（バナーなし） ページタブ" + stop, "ASX-2 のテキスト（バナーなしのエントリ） テキスト.",
+                    '<ASX version = "3.0">'] + by_orca(orca, orca43=[], orca48=["ASX-2 ページタブ."])},
+        # Flat review finds the page that came to the front: its heading
+        # above the editor's first line.
+        {"name": "flat review after the switch", "keys": ["KP_Up"], "speech": ['<ASX version = "3.0">']},
+        {"name": "flat review: previous line", "keys": ["KP_Home"], "speech": ["Baner Off"]},
+        {"name": "Ctrl+PageUp", "keys": ["ctrl+Prior"],
+         "speech": by_orca(orca, orca43=back_in_the_editor_at_line_3[1:],
+                           orca48=back_in_the_editor_at_line_3 + ["ASX-1 ページタブ."])},
+        {"name": "Alt+F", "keys": ["alt+f"], "speech": ["ASX-1 読込(1)"]},
+        {"name": "1", "keys": ["1"], "speech": ["開く ダイアログ.", "ファイル名(N): テキスト."]},
+        # The message once.
+        {"name": "a missing file", "keys": ["type:" + missing, "Return"],
+         "speech": ["警告 Pellorin_v1201.", message, by_orca(orca, orca43="OK プッシュボタン.", orca48="OK button.")]},
+        {"name": "OK", "keys": ["Return"], "speech": [frame] + back_in_the_editor_at_line_3},
+        {"name": "Alt+F", "keys": ["alt+f"], "speech": ["ASX-1 読込(1)"]},
+        {"name": "Z", "keys": ["z"], "speech": []},
+    ]
+
+
+# Never said: a menu item's access key with Alt, which types into the
+# editor; the list of every line's guide; the page stack without a name.
+NEVER = [re.compile(r"Alt\+[1-4Z]"), re.compile(r"\d+ 行目: "), re.compile(r"^階層ペイン$")]
+
+
+def start(scratch):
+    config = os.path.join(scratch, "speechd")
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "speechd.conf"), "w") as f:
+        f.write('LogLevel 3\nLogDir "%s"\nAudioOutputMethod "alsa"\nAudioALSADevice "null"\n'
+                'AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"\nDefaultModule espeak-ng\n'
+                'DefaultLanguage "ja"\n' % config)
+    orca_dir = os.path.join(os.environ["XDG_DATA_HOME"], "orca")
+    os.makedirs(orca_dir, exist_ok=True)
+    # Keys are not echoed: what they say is the key, not the program.
+    with open(os.path.join(orca_dir, "user-settings.conf"), "w") as f:
+        json.dump({"general": {"enableKeyEcho": False, "startingProfile": ["Default", "default"]},
+                   "profiles": {"default": {"profile": ["Default", "default"], "enableKeyEcho": False}},
+                   "pronunciations": {}, "keybindings": {}}, f)
+    with open(os.path.join(orca_dir, "orca-customizations.py"), "w") as f:
+        f.write("import orca.debug; orca.debug.debugFile and orca.debug.debugFile.reconfigure(line_buffering=True)\n")
+    return config
+
+
+def main():
+    pellorin, scratch = sys.argv[1:3]
+    window_title = os.environ["PELLORIN_WINDOW_TITLE"]
+    speechd_config = start(scratch)
+    processes = []
+
+    def spawn(name, argv, **kw):
+        log = open(os.path.join(scratch, name + ".log"), "wb")
+        p = subprocess.Popen(argv, stdout=log, stderr=subprocess.STDOUT, **kw)
+        processes.append(p)
+        return p
+
+    try:
+        spawn("bus", [BUS_LAUNCHER, "--launch-immediately"])
+        need("the accessibility bus did not start", lambda: "true" in subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+             "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"], capture_output=True, text=True).stdout)
+        spawn("speechd", ["speech-dispatcher", "-s", "-t", "0", "-C", speechd_config])
+        socket = os.path.join(os.environ["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
+        need("speech-dispatcher did not start", lambda: os.path.exists(socket))
+        spawn("icewm", ["icewm"])
+        need("IceWM did not start", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout)
+        orca_log = OrcaLog(os.path.join(scratch, "orca.log"))
+        spawn("orca-out", ["orca", "--debug-file=" + orca_log.path])
+        need("Orca did not speak", lambda: orca_log.spoken(), 60)
+        started = orca_log.size()
+        app = spawn("app", [pellorin], env=dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
+        need("no window", lambda: subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", f"^{window_title}$"],
+            capture_output=True, text=True).stdout.strip())
+        results = []
+        orca = int(re.search(r"(\d+)", subprocess.run(["orca", "--version"], capture_output=True,
+                                                         text=True).stdout).group(1))
+        for step in steps(scratch, orca):
+            name, keys = step["name"], step["keys"]
+            mark = started if name == "start-up" else orca_log.size()
+            for k in keys:
+                if k.startswith("type:"):
+                    xdotool("type", "--delay", "20", k[5:])
+                elif k.startswith("alt+"):
+                    # As a person does: Alt down, and the letter once the
+                    # program has Alt. Qt holds each key until Orca has seen
+                    # it, but not a menu's access key; a letter at once
+                    # would reach the menu bar before Alt, and Alt's
+                    # release would then close the menu again.
+                    held = orca_log.size()
+                    xdotool("keydown", "Alt_L")
+                    wait_for(lambda: "^^^^^ PROCESS ATSPI_KEY_PRESSED_EVENT: 'Alt_L'" in orca_log.text(held))
+                    xdotool("key", k[4:])
+                    xdotool("keyup", "Alt_L")
+                else:
+                    xdotool("key", k)
+            expected = step.get("speech")
+            if expected:
+                wait_for(lambda: contains(orca_log.spoken(mark), expected), STEP_SECONDS)
+            orca_log.settle()
+            said = orca_log.spoken(mark)
+            results.append((step, said))
+            shown = " ".join(k.split(":")[0] for k in keys)
+            check(said == expected, f"{name} ({shown or 'no key'}): Orca says {said}")
+            if said != expected:
+                print(f"     expected {expected}", flush=True)
+        try:
+            code = app.wait(60)
+        except subprocess.TimeoutExpired:
+            code = None
+        everything = [line for _, said in results for line in said]
+        for never in NEVER:
+            check(not [line for line in everything if never.search(line)], f"never said: {never.pattern}")
+        check(code == 0, f"Alt+F Z ended the program with exit code 0 (exit code {code})")
+    finally:
+        for p in reversed(processes):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+    if failures:
+        sys.exit(f"{len(failures)} checks failed")
+
+
+if __name__ == "__main__":
+    main()
