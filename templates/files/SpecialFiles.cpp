@@ -2,9 +2,11 @@
 
 namespace pellorin {
 
+bool isSpecialFile(const struct stat& status) { return !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode); }
+
 void refuseSpecialFile(const struct stat& status, FailureKind kind, const std::string& path)
 {
-    if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))
+    if (isSpecialFile(status))
         throw Failure::specialFile(kind, status.st_mode & S_IFMT, path);
 }
 
