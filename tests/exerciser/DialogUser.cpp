@@ -1,6 +1,7 @@
 #include "DialogUser.h"
 
 #include "dialogs/ByteNameDialog.h"
+#include "platform/QtFileDialogParts.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -44,7 +45,7 @@ void DialogUser::fill(QFileDialog& dialog)
     });
     // Typed with the focus in the name field, as a person types: only then
     // does the dialog drop the proposed file from its list's selection.
-    auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QLineEdit* nameEdit = QtFileDialogParts(dialog).fileNameEdit;
     QApplication::setActiveWindow(&dialog);
     nameEdit->setFocus(Qt::OtherFocusReason);
     if (!nameEdit->hasFocus())
