@@ -107,6 +107,7 @@ ByteNameDialog::ByteNameDialog(QWidget* parent)
         if (QtFileDialogParts::takeOver(view, &QAbstractItemView::activated, *this))
             connect(view, &QAbstractItemView::activated, this, &ByteNameDialog::activate);
         view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
     }
     if (QtFileDialogParts::takeOver(parts_.toParentButton, &QToolButton::clicked, *this))
         connect(parts_.toParentButton, &QToolButton::clicked, this, &ByteNameDialog::goToParent);
@@ -216,8 +217,14 @@ void ByteNameDialog::propose(const std::string& path)
     const std::string name = pellorin::nameOf(path);
     setName(shown(name));
     proposal_ = Pointed{path, false, shownFolder(), shown(name)};
-    if (const QModelIndex row = rows_->indexOf(name); row.isValid() && parts_.listView)
+    if (!parts_.listView)
+        return;
+    // Not the row Qt selected for the name, which may be a twin's.
+    settingName_ = true;
+    parts_.listView->selectionModel()->clearSelection();
+    if (const QModelIndex row = rows_->indexOf(name); row.isValid())
         parts_.listView->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    settingName_ = false;
 }
 
 std::string ByteNameDialog::chosenPath() const
@@ -228,14 +235,13 @@ std::string ByteNameDialog::chosenPath() const
     return files.isEmpty() ? std::string() : folders_.systemPath(files.constFirst());
 }
 
-// A row chosen by mouse or keys in the list, which has the focus then; not
-// one that Qt selects by itself, for a name being typed or proposed: the
-// name field shows its name, as Qt's own rows do.
+// A row chosen by mouse or keys in the list; not one that Qt selects by
+// itself, for a name being typed or proposed: the name field shows its
+// name, as Qt's own rows do.
 void ByteNameDialog::userSelected(const QItemSelection& selected)
 {
-    const bool inList = (parts_.listView && parts_.listView->hasFocus()) || (parts_.treeView && parts_.treeView->hasFocus());
     // Rows going away (the folder read again) choose nothing.
-    if (selected.isEmpty() || settingName_ || !inList)
+    if (selected.isEmpty() || settingName_ || !userInList_)
         return;
     const QModelIndexList rows = parts_.listView->selectionModel()->selectedRows();
     if (rows.size() != 1)
@@ -358,6 +364,19 @@ void ByteNameDialog::accept()
             return;
         }
     }
+    // A name set without typing, whose row Qt selected: Qt's own rule, the
+    // first row selected wins over the name field (which Qt has cut to the
+    // row's name, or quoted where the name selected more rows).
+    const QModelIndexList selected = parts_.listView->selectionModel()->selectedRows();
+    if (!typed_ && !selected.isEmpty()) {
+        if (const std::optional<Pointed> row = rowAt(selected.constFirst())) {
+            if (row->folder)
+                enter(row->path);
+            else
+                finish(row->path);
+            return;
+        }
+    }
     if (!text.isEmpty())
         acceptTyped(text);
 }
@@ -464,6 +483,18 @@ void ByteNameDialog::showEvent(QShowEvent* event)
 
 bool ByteNameDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    // The user's own input to the list, up to the end of its handling.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick
+         || type == QEvent::MouseMove || type == QEvent::KeyPress)
+        && !userInList_) {
+        for (QAbstractItemView* view : {parts_.listView, static_cast<QAbstractItemView*>(parts_.treeView)}) {
+            if (view && (watched == view || watched == view->viewport())) {
+                userInList_ = true;
+                QMetaObject::invokeMethod(this, [this] { userInList_ = false; }, Qt::QueuedConnection);
+            }
+        }
+    }
     const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
     // Qt's views go up by Backspace through their model's text.
     if (key && key->key() == Qt::Key_Backspace && key->modifiers() == Qt::NoModifier && qobject_cast<QAbstractItemView*>(watched)

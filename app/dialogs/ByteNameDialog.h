@@ -77,6 +77,7 @@ private:
     std::optional<Pointed> proposal_;
     bool typed_ = false;
     bool settingName_ = false;
+    bool userInList_ = false;
     std::vector<std::string> lookInFolders_; // the look-in list's rows, when filled here
     std::string chosen_;
 };

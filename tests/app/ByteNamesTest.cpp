@@ -13,6 +13,8 @@
 #include "text/NameText.h"
 
 #include <QComboBox>
+#include <QInputMethodEvent>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -112,6 +114,12 @@ QStringList listed(QFileDialog& dialog, int rows)
 // How the user confirms a row.
 enum class Road { Enter, KeysAndButton, ClickAndButton, DoubleClick };
 
+void activate(QWidget& dialog)
+{
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+}
+
 bool italic(const QModelIndex& index) { return index.data(Qt::FontRole).value<QFont>().italic(); }
 
 void clickButton(QFileDialog& dialog)
@@ -130,7 +138,7 @@ void chooseRow(QFileDialog& dialog, const QString& name, int rows, Road road = R
 {
     listed(dialog, rows);
     QAbstractItemView* view = shownView(dialog);
-    QApplication::setActiveWindow(&dialog);
+    activate(dialog);
     QModelIndex target;
     for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
         const QModelIndex index = view->model()->index(row, 0, view->rootIndex());
@@ -175,9 +183,19 @@ void chooseByKeys(QFileDialog& dialog, const QString& name, int rows, bool butto
 void typeName(QFileDialog& dialog, const QString& text)
 {
     QLineEdit* nameEdit = nameField(dialog);
-    QApplication::setActiveWindow(&dialog);
+    activate(dialog);
     nameEdit->setFocus(Qt::OtherFocusReason);
-    nameEdit->setText(text);
+    // A name typed as a person types Japanese, through the input method; a
+    // path with its folders set whole, as the completer would leave it.
+    if (text.contains(QLatin1Char('/'))) {
+        nameEdit->setText(text);
+    } else {
+        nameEdit->selectAll();
+        QInputMethodEvent typed;
+        typed.setCommitString(text);
+        QApplication::sendEvent(nameEdit, &typed);
+    }
+    QCOMPARE(nameEdit->text(), text);
     QTest::keyClick(nameEdit, Qt::Key_Return);
 }
 
@@ -327,7 +345,7 @@ void ByteNamesTest::chosenLoadedAndSavedOver_data()
     QTest::newRow("あ.asx typed") << "" << "" << 0 << "あ.asx" << "" << a;
     QTest::newRow("FF 41 typed as shown") << "" << "" << 0 << kBox + "A.asx" << "" << QByteArray("\xFF\x41.asx");
     QTest::newRow("with the folder") << "" << "" << 0 << "テスト/あ.asx" << "" << QByteArray::fromStdString(kTeSuTo + "/" + kA + ".asx");
-    QTest::newRow("the full path, asked") << "" << "" << 0 << folder.filePath(QStringLiteral("テスト.asx")) << sjis << teSuTo;
+    QTest::newRow("the full path") << "" << "" << 0 << folder.filePath(QStringLiteral("あ.asx")) << "" << a;
 }
 
 void ByteNamesTest::chosenLoadedAndSavedOver()
