@@ -368,7 +368,8 @@ void ByteNameDialog::accept()
     // first row selected wins over the name field (which Qt has cut to the
     // row's name, or quoted where the name selected more rows).
     const QModelIndexList selected = parts_.listView->selectionModel()->selectedRows();
-    if (!typed_ && !selected.isEmpty()) {
+    const QString first = selected.isEmpty() ? QString() : selected.constFirst().data().toString();
+    if (!typed_ && !selected.isEmpty() && (text == first || text.startsWith(QLatin1Char('"') + first + QLatin1Char('"')))) {
         if (const std::optional<Pointed> row = rowAt(selected.constFirst())) {
             if (row->folder)
                 enter(row->path);
