@@ -1,8 +1,10 @@
 #include "dialogs/ByteNameDialog.h"
 
 #include "dialogs/ByteNameRows.h"
+#include "dialogs/NameOnlyIcons.h"
 #include "files/FilePaths.h"
 #include "files/FolderNames.h"
+#include "files/SpecialFiles.h"
 #include "text/NameText.h"
 
 #include <QAbstractItemView>
@@ -10,21 +12,21 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileSystemModel>
+#include <QFileSystemWatcher>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QStandardItemModel>
 #include <QToolButton>
-#include <QUrl>
+#include <QTreeView>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-const QString kDescriptors = QStringLiteral("/proc/self/fd/");
-// The look-in list's role for an entry's folder (QUrlModel's UrlRole).
-constexpr int kUrlRole = Qt::UserRole + 1;
+// Marks the look-in list's rows made here, against Qt's own.
+constexpr int kFilledHereRole = Qt::UserRole + 64;
 
 QString shown(const std::string& name) { return QString::fromStdU16String(pellorin::nameText(name)); }
 
@@ -34,117 +36,195 @@ bool isFolder(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::string inFolder(const std::string& folder, const std::string& name)
+{
+    return (folder == "/" ? std::string() : folder) + "/" + name;
+}
+
+QString hexOf(const std::string& bytes)
+{
+    QString hex;
+    for (const char b : bytes)
+        hex += QStringLiteral("%1 ").arg(static_cast<unsigned char>(b), 2, 16, QLatin1Char('0')).toUpper();
+    return hex.trimmed();
+}
+
+// A name that reads like another in its folder, told apart by its bytes.
+QString distinctName(const std::string& path)
+{
+    const std::string name = pellorin::nameOf(path);
+    const std::vector<std::string> entries = pellorin::folderEntries(pellorin::folderOf(path));
+    if (pellorin::findTypedNames(pellorin::nameText(name), entries).size() < 2)
+        return shown(name);
+    return QStringLiteral("%1（%2 の名前: %3）")
+        .arg(shown(name), pellorin::isUtf8(name) ? QStringLiteral("UTF-8") : QStringLiteral("Shift-JIS"), hexOf(name));
+}
+
 // Qt opens every new dialog in the folder the last one was in; where that
-// was a folder under /proc/self/fd, its descriptor is closed by then.
+// was a folder Qt cannot hold, it was given the nearest one above it.
 std::string& lastByteFolder()
 {
     static std::string folder;
     return folder;
 }
 
-int depthOf(const QString& qtPath) { return static_cast<int>(qtPath.split(QLatin1Char('/'), Qt::SkipEmptyParts).size()); }
-
-// Whether `folder` is `path` or lies above it.
-bool holds(const QString& folder, const QString& path)
+std::string nearestUtf8Folder(std::string folder)
 {
-    return folder == QLatin1String("/") || (path + QLatin1Char('/')).startsWith(folder + QLatin1Char('/'));
+    while (!pellorin::isUtf8(folder))
+        folder = pellorin::folderOf(folder);
+    return folder;
 }
 
 } // namespace
 
-ByteNameDialog::ByteNameDialog(QWidget* parent) : QFileDialog(parent), rows_(new ByteNameRows(this))
+namespace {
+
+QFileDialog& withOwnWidgets(QFileDialog& dialog)
 {
-    setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    return dialog;
+}
+
+} // namespace
+
+ByteNameDialog::ByteNameDialog(QWidget* parent)
+    : QFileDialog(parent), parts_(withOwnWidgets(*this)), rows_(new ByteNameRows(this)), watcher_(new QFileSystemWatcher(this))
+{
+    setIconProvider(&NameOnlyIcons::instance());
     setProxyModel(rows_);
     connect(this, &QFileDialog::filterSelected, rows_, &ByteNameRows::refresh);
+    // Files made, removed or renamed while the dialog is open.
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, rows_, &ByteNameRows::refresh);
     if (auto* files = qobject_cast<QFileSystemModel*>(rows_->sourceModel()))
-        connect(files, &QFileSystemModel::rootPathChanged, this, &ByteNameDialog::nameShownFolder);
+        connect(files, &QFileSystemModel::rootPathChanged, this, &ByteNameDialog::folderShown);
 
-    // Where Qt would take a path from its model, the added rows and the
-    // folders under /proc/self/fd need the bytes instead.
-    for (const char* name : {"listView", "treeView"}) {
-        if (auto* view = findChild<QAbstractItemView*>(QLatin1String(name))) {
-            disconnect(view, SIGNAL(activated(QModelIndex)), this, SLOT(_q_enterDirectory(QModelIndex)));
+    // Qt would take the path of a row, or go up or into a folder, by its
+    // model's text: the added rows and the folders in /proc/self/fd need
+    // the bytes instead.
+    for (QAbstractItemView* view : {parts_.listView, static_cast<QAbstractItemView*>(parts_.treeView)}) {
+        if (!view)
+            continue;
+        if (QtFileDialogParts::takeOver(view, &QAbstractItemView::activated, *this))
             connect(view, &QAbstractItemView::activated, this, &ByteNameDialog::activate);
-            view->installEventFilter(this);
-        }
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
     }
-    if (auto* up = findChild<QToolButton*>(QStringLiteral("toParentButton"))) {
-        disconnect(up, SIGNAL(clicked()), this, SLOT(_q_navigateToParent()));
-        connect(up, &QToolButton::clicked, this, &ByteNameDialog::goToParent);
-    }
-    if (auto* lookIn = findChild<QComboBox*>(QStringLiteral("lookInCombo"))) {
-        disconnect(lookIn, SIGNAL(textActivated(QString)), this, SLOT(_q_goToDirectory(QString)));
-        connect(lookIn, &QComboBox::textActivated, this, &ByteNameDialog::goToLookInEntry);
+    if (QtFileDialogParts::takeOver(parts_.toParentButton, &QToolButton::clicked, *this))
+        connect(parts_.toParentButton, &QToolButton::clicked, this, &ByteNameDialog::goToParent);
+    if (QComboBox* lookIn = parts_.lookInCombo) {
+        if (QtFileDialogParts::takeOver(lookIn, &QComboBox::textActivated, *this))
+            connect(lookIn, &QComboBox::textActivated, this, &ByteNameDialog::goToLookInEntry);
+        lookIn->installEventFilter(this);
         lookIn->view()->installEventFilter(this);
-        connect(lookIn->model(), &QAbstractItemModel::dataChanged, this, &ByteNameDialog::nameShownFolder,
-                Qt::QueuedConnection);
+        connect(lookIn->model(), &QAbstractItemModel::dataChanged, this, &ByteNameDialog::nameShownFolder, Qt::QueuedConnection);
     }
-    if (auto* view = findChild<QAbstractItemView*>(QStringLiteral("listView")))
-        connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ByteNameDialog::takeSelectedName);
-    if (directory().absolutePath().startsWith(kDescriptors.chopped(1)) && !lastByteFolder().empty())
+    if (parts_.listView)
+        connect(parts_.listView->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ByteNameDialog::userSelected);
+    if (parts_.fileNameEdit)
+        connect(parts_.fileNameEdit, &QLineEdit::textEdited, this, [this] { typed_ = true; });
+
+    if (!lastByteFolder().empty() && directory().absolutePath() == QString::fromStdString(nearestUtf8Folder(lastByteFolder())))
         showFolder(lastByteFolder());
+    else
+        folderShown();
 }
 
-ByteNameDialog::~ByteNameDialog()
-{
-    lastByteFolder() = showingByteFolder() ? shownFolder() : std::string();
-    for (const auto& [descriptor, folder] : folders_)
-        ::close(descriptor);
-}
-
-QLineEdit* ByteNameDialog::nameEdit() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
-
-std::string ByteNameDialog::systemPath(const QString& qtPath) const
-{
-    if (qtPath.startsWith(kDescriptors)) {
-        const qsizetype end = qtPath.indexOf(QLatin1Char('/'), kDescriptors.size());
-        bool number = false;
-        const int descriptor = qtPath.mid(kDescriptors.size(), end < 0 ? -1 : end - kDescriptors.size()).toInt(&number);
-        if (const auto found = folders_.find(descriptor); number && found != folders_.end())
-            return found->second + (end < 0 ? std::string() : QFile::encodeName(qtPath.mid(end)).toStdString());
-    }
-    return QFile::encodeName(qtPath).toStdString();
-}
+ByteNameDialog::~ByteNameDialog() = default;
 
 std::string ByteNameDialog::shownFolder() const
 {
     const auto* files = qobject_cast<const QFileSystemModel*>(rows_->sourceModel());
     const QString root = files ? files->rootPath() : QString();
-    return root.isEmpty() ? std::string("/") : systemPath(root);
+    return root.isEmpty() ? std::string("/") : folders_.systemPath(root);
 }
 
 bool ByteNameDialog::showingByteFolder() const { return !pellorin::isUtf8(shownFolder()); }
 
 void ByteNameDialog::showFolder(const std::string& folder)
 {
-    if (pellorin::isUtf8(folder)) {
-        setDirectory(QString::fromStdString(folder));
+    const QString qtPath = folders_.qtPath(folder);
+    if (!qtPath.isEmpty())
+        setDirectory(qtPath);
+}
+
+// As Qt enters a folder: shown, and said so.
+void ByteNameDialog::enter(const std::string& folder)
+{
+    showFolder(folder);
+    emit directoryEntered(QString::fromStdString(pellorin::displayPath(folder)));
+}
+
+// Each time another folder shows: what was pointed at in the last one is
+// gone, the added rows follow this one, and no descriptor's path stays in
+// the look-in list's history.
+void ByteNameDialog::folderShown()
+{
+    pointed_.reset();
+    typed_ = false;
+    if (!watcher_->directories().isEmpty())
+        watcher_->removePaths(watcher_->directories());
+    const auto* files = qobject_cast<const QFileSystemModel*>(rows_->sourceModel());
+    if (files && !files->rootPath().isEmpty())
+        watcher_->addPath(files->rootPath());
+    keepRealFoldersInHistory();
+    nameShownFolder();
+}
+
+void ByteNameDialog::keepRealFoldersInHistory()
+{
+    const QStringList before = history();
+    QStringList real;
+    for (const QString& path : before) {
+        const QString clean = QDir::cleanPath(path);
+        if (!DescriptorFolders::isDescriptorPath(clean) && QFileInfo(clean).isDir() && !real.contains(clean))
+            real.append(clean);
+    }
+    if (real != before)
+        setHistory(real);
+}
+
+std::optional<ByteNameDialog::Pointed> ByteNameDialog::rowAt(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return std::nullopt;
+    const QModelIndex name = index.sibling(index.row(), 0);
+    Pointed row{{}, false, shownFolder(), parts_.fileNameEdit ? parts_.fileNameEdit->text() : QString()};
+    if (const ByteNameRows::Entry* entry = rows_->entry(name)) {
+        row.path = inFolder(row.in, entry->name);
+        row.folder = entry->folder;
+        return row;
+    }
+    const QString qtPath = name.data(QFileSystemModel::FilePathRole).toString();
+    if (qtPath.isEmpty())
+        return std::nullopt;
+    row.path = folders_.systemPath(qtPath);
+    row.folder = isFolder(row.path);
+    return row;
+}
+
+void ByteNameDialog::setName(const QString& text)
+{
+    if (!parts_.fileNameEdit)
         return;
-    }
-    int descriptor = -1;
-    for (const auto& [d, f] : folders_)
-        if (f == folder)
-            descriptor = d;
-    if (descriptor < 0) {
-        descriptor = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (descriptor < 0)
-            return;
-        folders_[descriptor] = folder;
-    }
-    setDirectory(kDescriptors + QString::number(descriptor));
+    settingName_ = true;
+    parts_.fileNameEdit->setText(text);
+    settingName_ = false;
 }
 
 void ByteNameDialog::propose(const std::string& path)
 {
-    const std::string folder = pellorin::folderOf(path);
+    showFolder(pellorin::folderOf(path));
     const std::string name = pellorin::nameOf(path);
-    showFolder(folder);
-    proposal_ = {shown(name), shownFolder(), path};
+    setName(shown(name));
+    proposal_ = Pointed{path, false, shownFolder(), shown(name)};
+    if (!parts_.listView)
+        return;
+    // Not the row Qt selected for the name, which may be a twin's.
+    settingName_ = true;
+    parts_.listView->selectionModel()->clearSelection();
     if (const QModelIndex row = rows_->indexOf(name); row.isValid())
-        if (auto* view = findChild<QAbstractItemView*>(QStringLiteral("listView")))
-            view->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    nameEdit()->setText(proposal_.text);
+        parts_.listView->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    settingName_ = false;
 }
 
 std::string ByteNameDialog::chosenPath() const
@@ -152,54 +232,102 @@ std::string ByteNameDialog::chosenPath() const
     if (!chosen_.empty())
         return chosen_;
     const QStringList files = selectedFiles();
-    return files.isEmpty() ? std::string() : systemPath(files.constFirst());
+    return files.isEmpty() ? std::string() : folders_.systemPath(files.constFirst());
+}
+
+// A row chosen by mouse or keys in the list; not one that Qt selects by
+// itself, for a name being typed or proposed: the name field shows its
+// name, as Qt's own rows do.
+void ByteNameDialog::userSelected(const QItemSelection& selected)
+{
+    // Rows going away (the folder read again) choose nothing.
+    if (selected.isEmpty() || settingName_ || !userInList_)
+        return;
+    const QModelIndexList rows = parts_.listView->selectionModel()->selectedRows();
+    if (rows.size() != 1)
+        return;
+    std::optional<Pointed> row = rowAt(rows.constFirst());
+    if (!row)
+        return;
+    if (const ByteNameRows::Entry* entry = rows_->entry(rows.constFirst()); entry && !entry->folder) {
+        setName(entry->shown);
+        row->text = entry->shown;
+        // Qt selects the row its name field's text names, a UTF-8 twin's.
+        settingName_ = true;
+        parts_.listView->selectionModel()->select(rows.constFirst(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        settingName_ = false;
+    }
+    pointed_ = std::move(row);
+    typed_ = false;
 }
 
 void ByteNameDialog::goToParent()
 {
-    if (showingByteFolder())
-        showFolder(pellorin::folderOf(shownFolder()));
-    else
-        QMetaObject::invokeMethod(this, "_q_navigateToParent");
+    const std::string folder = shownFolder();
+    if (folder != "/")
+        enter(pellorin::folderOf(folder));
 }
 
-// The look-in list names a folder under /proc/self/fd by the folders above
-// the descriptor; each stands for the folder as many steps up.
 void ByteNameDialog::goToLookInEntry()
 {
-    auto* lookIn = findChild<QComboBox*>(QStringLiteral("lookInCombo"));
-    const QString chosen = lookIn->itemData(lookIn->currentIndex(), kUrlRole).toUrl().toLocalFile();
-    const auto* files = qobject_cast<const QFileSystemModel*>(rows_->sourceModel());
-    const QString root = files->rootPath();
-    if (!showingByteFolder() || chosen.isEmpty() || !holds(chosen, root)) {
-        QMetaObject::invokeMethod(this, "_q_goToDirectory", Q_ARG(QString, lookIn->currentText()));
+    QComboBox* lookIn = parts_.lookInCombo;
+    const int row = lookIn->currentIndex();
+    if (lookIn->itemData(row, kFilledHereRole).toBool() && row >= 0 && row < static_cast<int>(lookInFolders_.size())) {
+        enter(lookInFolders_[static_cast<std::size_t>(row)]);
         return;
     }
-    // The root is the root, however deep the folder shown lies.
-    std::string folder = chosen == QLatin1String("/") ? std::string("/") : shownFolder();
-    for (int up = depthOf(root) - depthOf(chosen); up > 0; --up)
-        folder = pellorin::folderOf(folder);
-    showFolder(folder);
+    const QString folder = QtFileDialogParts::lookInFolder(*lookIn, row);
+    enter(folder.isEmpty() ? std::string("/") : folders_.systemPath(folder));
 }
 
-// In the look-in list, the folder shown under /proc/self/fd and those
-// above it read as the folders they stand for.
+// The look-in list, made here rather than by Qt: the folder shown and each
+// one above it up to the root, then the folders of the history, each once,
+// as they read.
+void ByteNameDialog::fillLookIn()
+{
+    QComboBox* lookIn = parts_.lookInCombo;
+    auto* model = qobject_cast<QStandardItemModel*>(lookIn->model());
+    if (!model)
+        return;
+    lookInFolders_.clear();
+    for (std::string folder = shownFolder();; folder = pellorin::folderOf(folder)) {
+        lookInFolders_.push_back(folder);
+        if (folder == "/" || folder == ".")
+            break;
+    }
+    for (const QString& path : history()) {
+        const std::string folder = folders_.systemPath(QDir::cleanPath(path));
+        if (!DescriptorFolders::isDescriptorPath(path) && isFolder(folder)
+            && std::ranges::find(lookInFolders_, folder) == lookInFolders_.end())
+            lookInFolders_.push_back(folder);
+    }
+    const QIcon icon = iconProvider() ? iconProvider()->icon(QAbstractFileIconProvider::Folder) : QIcon();
+    model->removeRows(0, model->rowCount());
+    for (const std::string& folder : lookInFolders_) {
+        auto* item = new QStandardItem(icon, folder == "/" ? QStringLiteral("/") : shown(pellorin::nameOf(folder)));
+        item->setToolTip(QString::fromStdString(pellorin::displayPath(folder)));
+        item->setData(true, kFilledHereRole);
+        model->appendRow(item);
+    }
+    lookIn->setCurrentIndex(0);
+}
+
+// Qt names the folder shown by its path's last part, for a folder in
+// /proc/self/fd its descriptor's number: it reads as the folder it is.
 void ByteNameDialog::nameShownFolder()
 {
-    auto* lookIn = findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+    QComboBox* lookIn = parts_.lookInCombo;
     if (!lookIn || !showingByteFolder())
         return;
-    const QString root = qobject_cast<const QFileSystemModel*>(rows_->sourceModel())->rootPath();
     const QSignalBlocker quiet(lookIn->model());
     for (int i = 0; i < lookIn->count(); ++i) {
-        const QString path = lookIn->itemData(i, kUrlRole).toUrl().toLocalFile();
-        if (path.isEmpty() || path == QLatin1String("/") || !holds(path, root))
+        const QString path = QtFileDialogParts::lookInFolder(*lookIn, i);
+        if (!DescriptorFolders::isDescriptorPath(path))
             continue;
-        std::string folder = shownFolder();
-        for (int up = depthOf(root) - depthOf(path); up > 0; --up)
-            folder = pellorin::folderOf(folder);
-        const QString text = folder == "/" ? QStringLiteral("/") : shown(pellorin::nameOf(folder));
-        lookIn->setItemText(i, text);
+        const std::string folder = folders_.systemPath(path);
+        if (folder == folders_.systemPath(QString()) || DescriptorFolders::isDescriptorPath(QString::fromStdString(folder)))
+            continue;
+        lookIn->setItemText(i, shown(pellorin::nameOf(folder)));
         lookIn->setItemData(i, QString::fromStdString(pellorin::displayPath(folder)), Qt::ToolTipRole);
     }
     lookIn->update();
@@ -207,73 +335,144 @@ void ByteNameDialog::nameShownFolder()
 
 void ByteNameDialog::activate(const QModelIndex& index)
 {
-    if (const ByteNameRows::Entry* entry = rows_->entry(index)) {
-        const std::string folder = shownFolder();
-        const std::string path = (folder == "/" ? std::string() : folder) + "/" + entry->name;
-        if (entry->folder)
-            showFolder(path);
-        else
-            finish(path);
+    const std::optional<Pointed> row = rowAt(index);
+    if (!row)
         return;
-    }
-    QMetaObject::invokeMethod(this, "_q_enterDirectory", Q_ARG(QModelIndex, index));
-}
-
-void ByteNameDialog::takeSelectedName()
-{
-    auto* view = findChild<QAbstractItemView*>(QStringLiteral("listView"));
-    const QModelIndexList selected = view->selectionModel()->selectedRows();
-    if (selected.size() != 1 || nameEdit()->hasFocus())
-        return;
-    if (const ByteNameRows::Entry* entry = rows_->entry(selected.constFirst()); entry && !entry->folder)
-        nameEdit()->setText(entry->shown);
+    if (row->folder)
+        enter(row->path);
+    else if (index.flags().testFlag(Qt::ItemIsEnabled))
+        finish(row->path);
 }
 
 void ByteNameDialog::accept()
 {
-    const QString text = nameEdit()->text();
-    if (!proposal_.path.empty() && text == proposal_.text && shownFolder() == proposal_.folder) {
-        finish(proposal_.path);
-        return;
-    }
-    if (text.isEmpty()) {
-        auto* view = findChild<QAbstractItemView*>(QStringLiteral("listView"));
-        const QModelIndexList selected = view->selectionModel()->selectedRows();
-        if (selected.size() == 1 && rows_->entry(selected.constFirst()))
-            activate(selected.constFirst());
-        else if (!showingByteFolder())
-            QFileDialog::accept();
-        return;
-    }
-    const std::string home = QFile::encodeName(QDir::homePath()).toStdString();
-    std::string path = pellorin::typedPath(text.toStdU16String(), shownFolder(), home);
-    const QString suffix = defaultSuffix();
-    // As Qt does: a name without a dot gets the default extension.
-    if (!isFolder(path) && !suffix.isEmpty() && !text.section(QLatin1Char('/'), -1).contains(QLatin1Char('.')))
-        path = pellorin::typedPath((text + QLatin1Char('.') + suffix).toStdU16String(), shownFolder(), home);
-    if (!showingByteFolder() && pellorin::isUtf8(path)) {
+    if (!parts_.fileNameEdit || !parts_.listView) {
         QFileDialog::accept();
         return;
     }
-    if (isFolder(path)) {
-        showFolder(path);
-        nameEdit()->clear();
+    const QString text = parts_.fileNameEdit->text();
+    const std::string folder = shownFolder();
+    // What the user pointed at last, while the name field still shows it.
+    if (!typed_) {
+        for (const std::optional<Pointed>* pointed : {&pointed_, &proposal_}) {
+            if (!*pointed || (*pointed)->in != folder || (*pointed)->text != text)
+                continue;
+            if ((*pointed)->folder)
+                enter((*pointed)->path);
+            else
+                finish((*pointed)->path);
+            return;
+        }
+    }
+    // A name set without typing, whose row Qt selected: Qt's own rule, the
+    // first row selected wins over the name field (which Qt has cut to the
+    // row's name, or quoted where the name selected more rows).
+    const QModelIndexList selected = parts_.listView->selectionModel()->selectedRows();
+    const QString first = selected.isEmpty() ? QString() : selected.constFirst().data().toString();
+    if (!typed_ && !selected.isEmpty() && (text == first || text.startsWith(QLatin1Char('"') + first + QLatin1Char('"')))) {
+        if (const std::optional<Pointed> row = rowAt(selected.constFirst())) {
+            if (row->folder)
+                enter(row->path);
+            else
+                finish(row->path);
+            return;
+        }
+    }
+    if (!text.isEmpty())
+        acceptTyped(text);
+}
+
+// The name typed, in the folder shown: a leading slash starts at the root,
+// "~" at home, "." and ".." go by the text. Each other name is the entry
+// that reads so, the last one asked about where more than one does.
+void ByteNameDialog::acceptTyped(const QString& text)
+{
+    const std::string home = QFile::encodeName(QDir::homePath()).toStdString();
+    const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
+    const QString last = text.mid(slash + 1);
+    const std::string base = slash < 0 ? shownFolder() : pellorin::typedPath(text.left(slash + 1).toStdU16String(), shownFolder(), home);
+    // "name/" is the folder of that name, or none: never a file ".asx" in
+    // it. The load or save then says what is wrong with what was typed.
+    if (last.isEmpty() || last == QLatin1String(".") || last == QLatin1String("..") || (slash < 0 && last == QLatin1String("~"))) {
+        const std::string path = last.isEmpty() ? base : pellorin::typedPath(last.toStdU16String(), base, home);
+        if (isFolder(path)) {
+            enter(path);
+            setName(QString());
+        } else {
+            finish(last.isEmpty() && base != "/" ? base + "/" : path);
+        }
         return;
     }
-    finish(path);
+    const std::vector<std::string> entries = pellorin::folderEntries(base);
+    auto candidates = [&](const QString& name) {
+        std::vector<std::string> paths;
+        for (const std::size_t i : pellorin::findTypedNames(name.toStdU16String(), entries))
+            paths.push_back(inFolder(base, entries[i]));
+        return paths;
+    };
+    std::vector<std::string> paths = candidates(last);
+    // As Qt does: a name without a dot gets the default extension, unless
+    // it names a folder.
+    const QString suffix = defaultSuffix();
+    const bool names_folder = std::ranges::any_of(paths, isFolder);
+    if (!names_folder && !suffix.isEmpty() && !last.contains(QLatin1Char('.')))
+        paths = candidates(last + QLatin1Char('.') + suffix);
+    const QString named = names_folder || suffix.isEmpty() || last.contains(QLatin1Char('.')) ? last : last + QLatin1Char('.') + suffix;
+    std::optional<std::string> path = paths.empty() ? std::optional(inFolder(base, named.toStdString())) : whichOf(paths, named);
+    if (!path)
+        return;
+    if (isFolder(*path)) {
+        enter(*path);
+        setName(QString());
+        return;
+    }
+    finish(*path);
+}
+
+// Two names that read alike, such as a UTF-8 name and its Shift-JIS twin,
+// or NEC's and IBM's codes of one character: the user says which is meant.
+std::optional<std::string> ByteNameDialog::whichOf(const std::vector<std::string>& paths, const QString& typed)
+{
+    if (paths.size() == 1)
+        return paths.front();
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    QStringLiteral("「%1」と読める名前が %2 つあります. どれを使いますか?").arg(typed).arg(paths.size()), QMessageBox::Cancel, this);
+    std::vector<QAbstractButton*> buttons;
+    for (const std::string& path : paths)
+        buttons.push_back(box.addButton(distinctName(path), QMessageBox::AcceptRole));
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i])
+            return paths[i];
+    return std::nullopt;
 }
 
 void ByteNameDialog::finish(const std::string& path)
 {
     struct stat st {};
-    if (acceptMode() == AcceptSave && !testOption(DontConfirmOverwrite) && stat(path.c_str(), &st) == 0) {
-        const QString question = QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(shown(pellorin::nameOf(path)));
+    // A folder, FIFO, socket or device is refused by the load or save; it
+    // is no file to replace.
+    if (acceptMode() == AcceptSave && !testOption(DontConfirmOverwrite) && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+        && !pellorin::isSpecialFile(st)) {
+        const QString question = QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(distinctName(path));
         if (QMessageBox::warning(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes)
             return;
     }
     chosen_ = path;
     QDialog::accept();
+}
+
+// Qt keeps the folder last shown and the look-in history for the next
+// dialog: real folders only.
+void ByteNameDialog::done(int result)
+{
+    const std::string folder = shownFolder();
+    lastByteFolder() = pellorin::isUtf8(folder) ? std::string() : folder;
+    if (!pellorin::isUtf8(folder))
+        setDirectory(QString::fromStdString(nearestUtf8Folder(folder)));
+    keepRealFoldersInHistory();
+    QFileDialog::done(result);
 }
 
 void ByteNameDialog::showEvent(QShowEvent* event)
@@ -285,12 +484,37 @@ void ByteNameDialog::showEvent(QShowEvent* event)
 
 bool ByteNameDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace
-        && qobject_cast<QAbstractItemView*>(watched) && showingByteFolder()) {
+    // The user's own input to the list, up to the end of its handling.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick
+         || type == QEvent::MouseMove || type == QEvent::KeyPress)
+        && !userInList_) {
+        for (QAbstractItemView* view : {parts_.listView, static_cast<QAbstractItemView*>(parts_.treeView)}) {
+            if (view && (watched == view || watched == view->viewport())) {
+                userInList_ = true;
+                QMetaObject::invokeMethod(this, [this] { userInList_ = false; }, Qt::QueuedConnection);
+            }
+        }
+    }
+    const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
+    // Qt's views go up by Backspace through their model's text.
+    if (key && key->key() == Qt::Key_Backspace && key->modifiers() == Qt::NoModifier && qobject_cast<QAbstractItemView*>(watched)
+        && watched != (parts_.lookInCombo ? parts_.lookInCombo->view() : nullptr)) {
         goToParent();
         return true;
     }
-    if (event->type() == QEvent::Show && !qobject_cast<QDialog*>(watched))
+    if (parts_.lookInCombo && watched == parts_.lookInCombo) {
+        const bool opens = (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                           || (key && (key->key() == Qt::Key_F4 || key->key() == Qt::Key_Space
+                                       || ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) && key->modifiers() & Qt::AltModifier)));
+        if (opens) {
+            fillLookIn();
+            // The base's popup, without Qt's refilling of the list.
+            parts_.lookInCombo->QComboBox::showPopup();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::Show && parts_.lookInCombo && watched == parts_.lookInCombo->view())
         nameShownFolder();
     return QFileDialog::eventFilter(watched, event);
 }

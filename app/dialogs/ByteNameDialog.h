@@ -1,19 +1,25 @@
 #pragma once
 
+#include "dialogs/DescriptorFolders.h"
+#include "platform/QtFileDialogParts.h"
+
 #include <QFileDialog>
 
-#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 class ByteNameRows;
-class QLineEdit;
+class QFileSystemWatcher;
 
 // Qt's file dialog for names that are bytes. Qt reads a folder's names as
 // UTF-8 and leaves out the others; this dialog lists those too (ByteNameRows),
-// lets them be chosen by mouse, keys or by typing the name as shown, enters
-// such folders, and gives the path chosen as the exact bytes. A folder whose
-// path Qt cannot hold is shown to Qt under its descriptor's name in
-// /proc/self/fd, which the system resolves to the folder itself.
+// and gives the path the user pointed at as its exact bytes: the row chosen
+// by mouse or keys, whichever road confirms it, or the name typed, asking
+// which file is meant where it reads as more than one. Folders named so are
+// entered as any other. Each of the user's actions that Qt would answer
+// from its model's text is answered here instead, through Qt's public
+// signals; where a part of Qt's dialog is not found, Qt's answer stays.
 class ByteNameDialog : public QFileDialog {
     Q_OBJECT
 
@@ -31,29 +37,47 @@ public:
     std::string shownFolder() const;
 
     void accept() override;
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::string systemPath(const QString& qtPath) const;
+    // A file or folder, as the user pointed at it.
+    struct Pointed {
+        std::string path;
+        bool folder = false;
+        std::string in; // the folder shown then
+        QString text;   // the name field then
+    };
+
+    std::optional<Pointed> rowAt(const QModelIndex& index) const;
     bool showingByteFolder() const;
     void showFolder(const std::string& folder);
+    void enter(const std::string& folder);
     void goToParent();
     void goToLookInEntry();
     void activate(const QModelIndex& index);
-    void takeSelectedName();
+    void userSelected(const QItemSelection& selected);
+    void folderShown();
+    void fillLookIn();
     void nameShownFolder();
+    void keepRealFoldersInHistory();
+    void acceptTyped(const QString& text);
+    std::optional<std::string> whichOf(const std::vector<std::string>& paths, const QString& typed);
     void finish(const std::string& path);
-    QLineEdit* nameEdit() const;
+    void setName(const QString& text);
 
+    QtFileDialogParts parts_;
     ByteNameRows* rows_;
-    std::map<int, std::string> folders_; // descriptor → folder it stands for
+    DescriptorFolders folders_;
+    QFileSystemWatcher* watcher_;
+    std::optional<Pointed> pointed_;
+    std::optional<Pointed> proposal_;
+    bool typed_ = false;
+    bool settingName_ = false;
+    bool userInList_ = false;
+    std::vector<std::string> lookInFolders_; // the look-in list's rows, when filled here
     std::string chosen_;
-    struct {
-        QString text;
-        std::string folder;
-        std::string path;
-    } proposal_;
 };

@@ -58,8 +58,15 @@ void ByteNameRows::setSourceModel(QAbstractItemModel* source)
     files_ = qobject_cast<QFileSystemModel*>(source);
     folder_ = QPersistentModelIndex();
     extras_.clear();
-    if (files_)
+    if (files_) {
         connect(files_, &QFileSystemModel::rootPathChanged, this, &ByteNameRows::refresh);
+        // Qt re-sorts its rows after the hidden option or the file type
+        // changed: the added rows follow it.
+        connect(files_, &QAbstractItemModel::layoutChanged, this, [this] {
+            if (((files_->filter() & QDir::Hidden) != 0) != readHidden_ || files_->nameFilters() != readPatterns_)
+                refresh();
+        });
+    }
     refresh();
 }
 
@@ -74,6 +81,8 @@ void ByteNameRows::refresh()
     }
     if (!files_)
         return;
+    readHidden_ = files_->filter() & QDir::Hidden;
+    readPatterns_ = files_->nameFilters();
     folder_ = files_->index(files_->rootPath());
     std::vector<Entry> found = read(files_->rootPath());
     if (found.empty() || !folder_.isValid())

@@ -64,6 +64,9 @@ private:
     QFileSystemModel* files_ = nullptr;
     QPersistentModelIndex folder_; // in the source
     std::vector<Entry> extras_;
+    // What the rows were read under: the hidden option and the file type.
+    bool readHidden_ = false;
+    QStringList readPatterns_;
     int sortColumn_ = 0;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };

@@ -1,8 +1,8 @@
 #include "dialogs/FileDialog.h"
 
 #include "dialogs/ByteNameDialog.h"
-#include "text/NameText.h"
 #include "platform/FrameExtents.h"
+#include "platform/QtFileDialogParts.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -106,7 +106,7 @@ private:
 // text a typical template file shows in it; the dialog widens to match.
 void fitColumnsToTypicalFiles(QFileDialog& dialog)
 {
-    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    QTreeView* view = QtFileDialogParts(dialog).treeView;
     if (!view)
         return;
     const QFontMetrics metrics = view->fontMetrics();
@@ -133,7 +133,7 @@ void fitColumnsToTypicalFiles(QFileDialog& dialog)
 // monitor is wide.
 void widenForColumns(QFileDialog& dialog, int widest)
 {
-    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    QTreeView* view = QtFileDialogParts(dialog).treeView;
     if (!view)
         return;
     const int wanted = view->header()->length() + 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
@@ -165,13 +165,12 @@ bool FileDialog::Execute()
     const int index = qBound(1, filterIndex_, static_cast<int>(qtFilters.size()));
     dialog.selectNameFilter(qtFilters.value(index - 1));
     // Relabelled after selecting: Qt finds a filter by its label.
-    if (auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+    QComboBox* combo = QtFileDialogParts(dialog).fileTypeCombo;
+    if (combo)
         for (int i = 0; i < combo->count() && i < types.size(); ++i)
             combo->setItemText(i, types[i].shownAs);
-    if (!pellorin::isUtf8(fileName_))
+    if (!fileName_.empty())
         dialog.propose(fileName_);
-    else if (!fileName_.empty())
-        dialog.selectFile(QString::fromStdString(fileName_));
     dialog.setWindowModality(Qt::ApplicationModal);
     fitColumnsToTypicalFiles(dialog);
     if (size_.isValid())
@@ -184,7 +183,6 @@ bool FileDialog::Execute()
     if (result != QDialog::Accepted || dialog.chosenPath().empty())
         return false;
     fileName_ = dialog.chosenPath();
-    auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     filterIndex_ = combo ? combo->currentIndex() + 1 : static_cast<int>(qtFilters.indexOf(dialog.selectedNameFilter())) + 1;
     return true;
 }

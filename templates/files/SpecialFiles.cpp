@@ -38,9 +38,11 @@ void refuseOn(const struct statfs& system, FailureKind kind, const std::string& 
 
 } // namespace
 
+bool isSpecialFile(const struct stat& status) { return !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode); }
+
 void refuseSpecialFile(const struct stat& status, FailureKind kind, const std::string& path)
 {
-    if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))
+    if (isSpecialFile(status))
         throw Failure::specialFile(kind, status.st_mode & S_IFMT, path);
 }
 

@@ -7,6 +7,10 @@
 
 namespace pellorin {
 
+// Whether `status` is a FIFO, socket or device: a file no load or save
+// takes (refuseSpecialFile says why).
+bool isSpecialFile(const struct stat& status);
+
 // Only regular files hold a text: a FIFO, socket or device has no size to
 // read and nothing to replace, and reading or writing one may block. Raises
 // `kind` naming the file's type when `status` is one of those; folders and

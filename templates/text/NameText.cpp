@@ -92,4 +92,15 @@ std::optional<std::size_t> findTypedName(std::u16string_view typed, std::span<co
     return std::nullopt;
 }
 
+std::vector<std::size_t> findTypedNames(std::u16string_view typed, std::span<const std::string> names)
+{
+    const std::string spelt = utf8FromUtf16(typed);
+    const std::u16string read = reading(std::u16string(typed));
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (isUtf8(names[i]) ? names[i] == spelt : reading(cp932Text(names[i])) == read)
+            found.push_back(i);
+    return found;
+}
+
 } // namespace pellorin

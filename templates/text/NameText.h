@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pellorin {
 
@@ -32,5 +33,10 @@ std::string nameForMessage(std::string_view name);
 // (a stand-in for a code that shares its character with another reads as
 // that character).
 std::optional<std::size_t> findTypedName(std::u16string_view typed, std::span<const std::string> names);
+
+// Every one of `names` that `typed` reads as: the name spelt so in UTF-8
+// and each other name that reads the same, in the order of `names`. More
+// than one means the typed text alone cannot tell which file is meant.
+std::vector<std::size_t> findTypedNames(std::u16string_view typed, std::span<const std::string> names);
 
 } // namespace pellorin

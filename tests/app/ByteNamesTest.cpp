@@ -5,6 +5,7 @@
 #include "dialogs/ByteNameDialog.h"
 #include "FormFixture.h"
 #include "ModalAnswerer.h"
+#include "platform/QtFileDialogParts.h"
 
 #include "BuiltInTemplates.h"
 #include "text/EditorCodec.h"
@@ -12,8 +13,11 @@
 #include "text/NameText.h"
 
 #include <QComboBox>
+#include <QInputMethodEvent>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFont>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -25,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +39,8 @@ namespace {
 const std::string kTeSuTo = "\x83\x65\x83\x58\x83\x67"; // テスト
 const std::string kA = "\x82\xA0";                       // あ
 const std::string kI = "\x82\xA2";                       // い
+const std::string kNecOne = "\x87\x54"; // Ⅰ by NEC's code
+const std::string kIbmOne = "\xFA\x4A"; // Ⅰ by IBM's code
 const QString kBox = QChar(pellorin::editor_codec::kByteEscapeBase + 0xFF);
 
 // Printed readably where a comparison fails.
@@ -51,7 +58,9 @@ void writeBytes(const std::string& path, const std::string& bytes) { std::ofstre
 // message box (a replace question with Yes), noting its text.
 class ScriptedUser : public ModalAnswerer {
 public:
-    explicit ScriptedUser(std::function<void(ByteNameDialog&)> script) : script_(std::move(script)) {}
+    // `pick`: in a box that asks which file is meant, the button that
+    // shows these bytes.
+    explicit ScriptedUser(std::function<void(ByteNameDialog&)> script, QString pick = {}) : script_(std::move(script)), pick_(std::move(pick)) {}
 
     QStringList boxes;
 
@@ -59,8 +68,14 @@ private:
     void answer(QMessageBox& box) override
     {
         boxes.append(box.text());
+        for (QAbstractButton* button : box.buttons())
+            if (!pick_.isEmpty() && button->text().contains(pick_)) {
+                boxes.last() += QLatin1Char('\n') + button->text();
+                button->click();
+                return;
+            }
         QAbstractButton* yes = box.button(QMessageBox::Yes);
-        (yes ? yes : box.buttons().constFirst())->click();
+        (yes ? yes : box.button(QMessageBox::Cancel) ? box.button(QMessageBox::Cancel) : box.buttons().constFirst())->click();
     }
     void fill(QFileDialog& dialog) override
     {
@@ -73,13 +88,16 @@ private:
     }
 
     std::function<void(ByteNameDialog&)> script_;
+    QString pick_;
 };
 
 QAbstractItemView* shownView(QFileDialog& dialog)
 {
-    auto* tree = dialog.findChild<QAbstractItemView*>(QStringLiteral("treeView"));
-    return tree && tree->isVisible() ? tree : dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    const QtFileDialogParts parts(dialog);
+    return parts.treeView && parts.treeView->isVisible() ? parts.treeView : parts.listView;
 }
+
+QLineEdit* nameField(QFileDialog& dialog) { return QtFileDialogParts(dialog).fileNameEdit; }
 
 // What the list shows, once Qt has read the folder: `rows` rows.
 QStringList listed(QFileDialog& dialog, int rows)
@@ -93,35 +111,91 @@ QStringList listed(QFileDialog& dialog, int rows)
     return names;
 }
 
-// Moves through the list with the arrow keys to `name` and presses Enter,
-// or the dialog's Open or Save button once the name field shows the name.
-void chooseByKeys(QFileDialog& dialog, const QString& name, int rows, bool button = false)
+// How the user confirms a row.
+enum class Road { Enter, KeysAndButton, ClickAndButton, DoubleClick };
+
+void activate(QWidget& dialog)
+{
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+}
+
+bool italic(const QModelIndex& index) { return index.data(Qt::FontRole).value<QFont>().italic(); }
+
+void clickButton(QFileDialog& dialog)
+{
+    auto* buttons = QtFileDialogParts(dialog).buttonBox;
+    QPushButton* accept = buttons->button(dialog.acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open : QDialogButtonBox::Save);
+    QVERIFY(accept && accept->isEnabled());
+    QTest::mouseClick(accept, Qt::LeftButton);
+}
+
+// Moves through the list with the arrow keys to `name` and presses Enter or the dialog's Open or Save
+// button; or clicks the row, then the button; or double-clicks it.
+// `which` tells rows that read alike apart: "plain" for Qt's own, else bytes
+// that the row's tooltip shows.
+void chooseRow(QFileDialog& dialog, const QString& name, int rows, Road road = Road::Enter, const QString& which = {})
 {
     listed(dialog, rows);
     QAbstractItemView* view = shownView(dialog);
-    QApplication::setActiveWindow(&dialog);
-    view->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(view, Qt::Key_Home);
-    for (int i = 0; i < rows && view->currentIndex().data().toString() != name; ++i)
-        QTest::keyClick(view, Qt::Key_Down);
-    QCOMPARE(view->currentIndex().data().toString(), name);
-    if (!button) {
-        QTest::keyClick(view, Qt::Key_Return);
-        return;
+    activate(dialog);
+    QModelIndex target;
+    for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+        const QModelIndex index = view->model()->index(row, 0, view->rootIndex());
+        // Rows alike by their bytes; a stand-in for a shared code reads as its character.
+        const bool fits = which.isEmpty() ? index.data().toString() == name
+                          : which == QLatin1String("plain") ? index.data().toString() == name && !italic(index)
+                                                            : index.data(Qt::ToolTipRole).toString().contains(which);
+        if (fits && !target.isValid())
+            target = index;
     }
-    QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), name);
-    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-    QPushButton* accept = buttons->button(dialog.acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open : QDialogButtonBox::Save);
-    QVERIFY(accept && accept->isEnabled());
-    accept->click();
+    QVERIFY2(target.isValid(), qPrintable(name));
+    if (road == Road::ClickAndButton || road == Road::DoubleClick) {
+        view->scrollTo(target);
+        const QPoint at = view->visualRect(target).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        if (road == Road::DoubleClick) {
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+            return;
+        }
+    } else {
+        view->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(view, Qt::Key_Home);
+        for (int i = 0; i < rows && view->currentIndex() != target; ++i)
+            QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->currentIndex(), target);
+        if (road == Road::Enter) {
+            QTest::keyClick(view, Qt::Key_Return);
+            return;
+        }
+    }
+    if (!view->model()->hasChildren(target) && !QFileInfo(target.data(QFileSystemModel::FilePathRole).toString()).isDir()
+        && !target.data(Qt::ToolTipRole).toString().contains(QStringLiteral("フォルダー")))
+        QCOMPARE(nameField(dialog)->text(), target.data().toString());
+    clickButton(dialog);
+}
+
+void chooseByKeys(QFileDialog& dialog, const QString& name, int rows, bool button = false)
+{
+    chooseRow(dialog, name, rows, button ? Road::KeysAndButton : Road::Enter);
 }
 
 void typeName(QFileDialog& dialog, const QString& text)
 {
-    auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QApplication::setActiveWindow(&dialog);
+    QLineEdit* nameEdit = nameField(dialog);
+    activate(dialog);
     nameEdit->setFocus(Qt::OtherFocusReason);
-    nameEdit->setText(text);
+    // A name typed as a person types Japanese, through the input method; a
+    // path with its folders set whole, as the completer would leave it.
+    if (text.contains(QLatin1Char('/'))) {
+        nameEdit->setText(text);
+    } else {
+        nameEdit->selectAll();
+        QInputMethodEvent typed;
+        typed.setCommitString(text);
+        QApplication::sendEvent(nameEdit, &typed);
+    }
+    QCOMPARE(nameEdit->text(), text);
     QTest::keyClick(nameEdit, Qt::Key_Return);
 }
 
@@ -145,7 +219,7 @@ private slots:
 
 private:
     std::string at(const std::string& name) const { return root + "/" + name; }
-    void run(void (TForm1::*command)(), std::function<void(ByteNameDialog&)> script, QStringList* boxes = nullptr);
+    void run(void (TForm1::*command)(), std::function<void(ByteNameDialog&)> script, QStringList* boxes = nullptr, const QString& pick = {});
 
     std::unique_ptr<TForm1> form;
     QTemporaryDir folder;
@@ -176,16 +250,17 @@ void ByteNamesTest::init()
     for (const auto& entry : std::filesystem::directory_iterator(root))
         std::filesystem::remove_all(entry.path());
     for (const std::string& name : {kTeSuTo + ".asx", kA + ".asx", std::string("\xFF\x41.asx"), kI + ".asx",
-                                    std::string("い.asx"), std::string("plain.asx"), std::string("\x83\x65.txt")})
+                                    std::string("い.asx"), std::string("plain.asx"), std::string("\x83\x65.txt"),
+                                    std::string("テスト.asx"), kNecOne + ".asx", kIbmOne + ".asx"})
         writeBytes(at(name), "<ASX>\n" + name + "\n");
     QCOMPARE(::mkdir(at(kTeSuTo).c_str(), 0755), 0);
     writeBytes(at(kTeSuTo + "/" + kA + ".asx"), "inside\n");
     writeBytes(at(kTeSuTo + "/inside.asx"), "inside UTF-8\n");
 }
 
-void ByteNamesTest::run(void (TForm1::*command)(), std::function<void(ByteNameDialog&)> script, QStringList* boxes)
+void ByteNamesTest::run(void (TForm1::*command)(), std::function<void(ByteNameDialog&)> script, QStringList* boxes, const QString& pick)
 {
-    ScriptedUser user(std::move(script));
+    ScriptedUser user(std::move(script), pick);
     (form.get()->*command)();
     if (boxes)
         *boxes = user.boxes;
@@ -195,12 +270,15 @@ void ByteNamesTest::listedReadablyAndMarked()
 {
     run(&TForm1::C1Click, [&](ByteNameDialog& dialog) {
         // The ASX type: "テ.txt" is left out, the folder stays.
-        const QStringList names = listed(dialog, 7);
+        const QStringList names = listed(dialog, 10);
         QStringList sorted = names;
         sorted.sort();
-        // い.asx twice: in UTF-8 and in Shift-JIS.
-        QStringList expected = {QStringLiteral("テスト"), QStringLiteral("テスト.asx"), QStringLiteral("あ.asx"), kBox + QStringLiteral("A.asx"),
-                                QStringLiteral("い.asx"), QStringLiteral("い.asx"), QStringLiteral("plain.asx")};
+        // テスト.asx and い.asx twice, in UTF-8 and in Shift-JIS; Ⅰ.asx by
+        // NEC's and by IBM's code.
+        QStringList expected = {QStringLiteral("テスト"), QStringLiteral("テスト.asx"), QStringLiteral("テスト.asx"), QStringLiteral("あ.asx"),
+                                kBox + QStringLiteral("A.asx"), QStringLiteral("い.asx"), QStringLiteral("い.asx"), QStringLiteral("plain.asx"),
+                                QString::fromStdU16String(pellorin::nameText(kNecOne + ".asx")),
+                                QString::fromStdU16String(pellorin::nameText(kIbmOne + ".asx"))};
         expected.sort();
         QCOMPARE(sorted, expected);
         QAbstractItemView* view = shownView(dialog);
@@ -220,8 +298,8 @@ void ByteNamesTest::listedReadablyAndMarked()
             QVERIFY2(accessible.startsWith(names[row]) && accessible.contains(QStringLiteral("Shift-JIS")), qPrintable(accessible));
             QVERIFY(tip.contains(names[row]));
         }
-        QCOMPARE(marked, 5);
-        const QModelIndex first = view->model()->index(names.indexOf(QStringLiteral("テスト.asx")), 0, view->rootIndex());
+        QCOMPARE(marked, 7);
+        const QModelIndex first = view->model()->index(names.lastIndexOf(QStringLiteral("テスト.asx")), 0, view->rootIndex());
         QVERIFY(first.data(Qt::ToolTipRole).toString().contains(QStringLiteral("83 65 83 58 83 67 2E 61 73 78")));
         QVERIFY(!first.sibling(first.row(), 1).data().toString().isEmpty());   // size
         QVERIFY(!first.sibling(first.row(), 3).data().toString().isEmpty());   // date
@@ -230,92 +308,120 @@ void ByteNamesTest::listedReadablyAndMarked()
 
         // Sorted by name, descending: as Qt puts its own rows, folders last.
         view->model()->sort(0, Qt::DescendingOrder);
-        const QStringList descending = listed(dialog, 7);
-        QCOMPARE(descending.mid(2), QStringList({kBox + QStringLiteral("A.asx"), QStringLiteral("テスト.asx"), QStringLiteral("い.asx"),
-                                             QStringLiteral("あ.asx"), QStringLiteral("テスト")}));
+        const QStringList descending = listed(dialog, 10);
+        QStringList reversed = names.mid(3);
+        std::reverse(reversed.begin(), reversed.end());
+        QCOMPARE(descending.mid(3), reversed);
+        QCOMPARE(descending.constLast(), QStringLiteral("テスト"));
     });
 }
 
 void ByteNamesTest::chosenLoadedAndSavedOver_data()
 {
-    QTest::addColumn<QString>("shown"); // chosen by keys when `typed` is empty
+    QTest::addColumn<QString>("shown"); // the row chosen when `typed` is empty
+    QTest::addColumn<QString>("which"); // of rows that read alike
+    QTest::addColumn<int>("road");
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pick"); // the bytes answered when asked which
     QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<bool>("button"); // Open or Save, not Enter
     const QByteArray teSuTo = QByteArray::fromStdString(kTeSuTo + ".asx");
     const QByteArray a = QByteArray::fromStdString(kA + ".asx");
-    QTest::newRow("テスト.asx by keys") << "テスト.asx" << "" << teSuTo << false;
-    QTest::newRow("あ.asx by keys") << "あ.asx" << "" << a << false;
-    QTest::newRow("あ.asx by keys and the button") << "あ.asx" << "" << a << true;
-    QTest::newRow("FF 41 by keys") << kBox + "A.asx" << "" << QByteArray("\xFF\x41.asx") << false;
-    QTest::newRow("テスト.asx typed") << "" << "テスト.asx" << teSuTo << false;
-    QTest::newRow("あ typed, .asx added") << "" << "あ" << a << false;
-    QTest::newRow("あ.asx typed") << "" << "あ.asx" << a << false;
-    QTest::newRow("FF 41 typed as shown") << "" << kBox + "A.asx" << QByteArray("\xFF\x41.asx") << false;
-    QTest::newRow("with the folder") << "" << "テスト/あ.asx" << QByteArray::fromStdString(kTeSuTo + "/" + kA + ".asx") << false;
-    QTest::newRow("the full path") << "" << folder.filePath(QStringLiteral("テスト.asx")) << teSuTo << false;
-    QTest::newRow("い.asx: UTF-8 wins") << "" << "い.asx" << QByteArray("い.asx") << false;
+    const int enter = int(Road::Enter), button = int(Road::KeysAndButton), click = int(Road::ClickAndButton), twice = int(Road::DoubleClick);
+    const QString sjis = QStringLiteral("83 67 2E 61 73 78");
+    QTest::newRow("テスト.asx by keys") << "テスト.asx" << sjis << enter << "" << "" << teSuTo;
+    QTest::newRow("テスト.asx: the italic row clicked, then the button") << "テスト.asx" << sjis << click << "" << "" << teSuTo;
+    QTest::newRow("テスト.asx: the plain row clicked, then the button") << "テスト.asx" << "plain" << click << "" << "" << QByteArray("テスト.asx");
+    QTest::newRow("テスト.asx: the italic row double-clicked") << "テスト.asx" << sjis << twice << "" << "" << teSuTo;
+    QTest::newRow("Ⅰ.asx: NEC's clicked, then the button") << "Ⅰ.asx" << "87 54" << click << "" << "" << QByteArray::fromStdString(kNecOne + ".asx");
+    QTest::newRow("Ⅰ.asx: IBM's clicked, then the button") << "Ⅰ.asx" << "FA 4A" << click << "" << "" << QByteArray::fromStdString(kIbmOne + ".asx");
+    QTest::newRow("あ.asx by keys") << "あ.asx" << "" << enter << "" << "" << a;
+    QTest::newRow("あ.asx by keys and the button") << "あ.asx" << "" << button << "" << "" << a;
+    QTest::newRow("FF 41 by keys") << kBox + "A.asx" << "" << enter << "" << "" << QByteArray("\xFF\x41.asx");
+    QTest::newRow("テスト.asx typed: asked, Shift-JIS answered") << "" << "" << 0 << "テスト.asx" << sjis << teSuTo;
+    QTest::newRow("テスト.asx typed: asked, UTF-8 answered") << "" << "" << 0 << "テスト.asx" << "E3 83 86" << QByteArray("テスト.asx");
+    QTest::newRow("Ⅰ.asx typed: asked, IBM's answered") << "" << "" << 0 << "Ⅰ.asx" << "FA 4A" << QByteArray::fromStdString(kIbmOne + ".asx");
+    QTest::newRow("い.asx typed: asked, UTF-8 answered") << "" << "" << 0 << "い.asx" << "E3 81 84" << QByteArray("い.asx");
+    QTest::newRow("あ typed, .asx added") << "" << "" << 0 << "あ" << "" << a;
+    QTest::newRow("あ.asx typed") << "" << "" << 0 << "あ.asx" << "" << a;
+    QTest::newRow("FF 41 typed as shown") << "" << "" << 0 << kBox + "A.asx" << "" << QByteArray("\xFF\x41.asx");
+    QTest::newRow("with the folder") << "" << "" << 0 << "テスト/あ.asx" << "" << QByteArray::fromStdString(kTeSuTo + "/" + kA + ".asx");
+    QTest::newRow("the full path") << "" << "" << 0 << folder.filePath(QStringLiteral("あ.asx")) << "" << a;
 }
 
 void ByteNamesTest::chosenLoadedAndSavedOver()
 {
     QFETCH(QString, shown);
+    QFETCH(QString, which);
+    QFETCH(int, road);
     QFETCH(QString, typed);
+    QFETCH(QString, pick);
     QFETCH(QByteArray, name);
-    QFETCH(bool, button);
     const std::string path = at(name.toStdString());
     const auto choose = [&](ByteNameDialog& dialog) {
         if (typed.isEmpty())
-            chooseByKeys(dialog, shown, 7, button);
+            chooseRow(dialog, shown, 10, Road(road), which);
         else
             typeName(dialog, typed);
     };
-    const std::string before = readBytes(path);
-    QVERIFY(!before.empty());
+    std::map<std::string, std::string> before;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            before[entry.path().string()] = readBytes(entry.path().string());
+    QVERIFY(!before[path].empty());
 
-    run(&TForm1::C1Click, choose);
+    QStringList asked;
+    run(&TForm1::C1Click, choose, &asked, pick);
     QCOMPARE(bytes(part<FileDialog>(*form, "OpenDialog1")->FileName()), bytes(path));
+    QCOMPARE(asked.size(), pick.isEmpty() ? 0 : 1);
     auto* memo = part<MemoEdit>(*form, "Memo1");
-    std::string loaded = before;
+    std::string loaded = before[path];
     for (std::size_t at = loaded.find('\n'); at != std::string::npos; at = loaded.find('\n', at + 2))
         loaded.insert(at, 1, '\r');
     QCOMPARE(MemoText(*memo).text(), loaded);
 
     MemoText(*memo).replaceText(pellorin::bannerTemplate());
     QStringList questions;
-    run(&TForm1::ASX11Click, choose, &questions);
+    run(&TForm1::ASX11Click, choose, &questions, pick);
     QCOMPARE(bytes(part<FileDialog>(*form, "SaveDialog1")->FileName()), bytes(path));
-    QCOMPARE(questions.size(), 1); // the replace question, naming the file as shown
-    const QString shownName = QString::fromStdU16String(pellorin::nameText(name.mid(name.lastIndexOf('/') + 1).toStdString()));
-    QVERIFY2(questions.first().contains(shownName), qPrintable(questions.first()));
-    QCOMPARE(readBytes(path), std::string(pellorin::bannerTemplate()));
-    const auto entries = std::filesystem::directory_iterator(root);
-    QCOMPARE(std::distance(begin(entries), end(entries)), 8); // no new file
+    QCOMPARE(questions.size(), pick.isEmpty() ? 1 : 2); // which file, if asked; then the replace question
+    // It names the file as shown, by its bytes too where another reads alike.
+    const QByteArray fileName = name.mid(name.lastIndexOf('/') + 1);
+    const QString shownName = QString::fromStdU16String(pellorin::nameText(fileName.toStdString()));
+    QVERIFY2(questions.last().contains(shownName), qPrintable(questions.last()));
+    if (!which.isEmpty() || !pick.isEmpty())
+        QVERIFY2(questions.last().contains(QString::fromLatin1(fileName.toHex(' ').toUpper())), qPrintable(questions.last()));
+    // That file holds the text, every other one is as it was, none is new.
+    before[path] = pellorin::bannerTemplate();
+    std::map<std::string, std::string> after;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            after[entry.path().string()] = readBytes(entry.path().string());
+    QVERIFY(after == before);
 }
 
 void ByteNamesTest::folderEnteredAndLeft()
 {
     const std::string inside = at(kTeSuTo);
     run(&TForm1::C1Click, [&](ByteNameDialog& dialog) {
-        chooseByKeys(dialog, QStringLiteral("テスト"), 7);
+        chooseByKeys(dialog, QStringLiteral("テスト"), 10);
         QCOMPARE(bytes(dialog.shownFolder()), bytes(inside));
         const QStringList names = listed(dialog, 2);
         QCOMPARE(QSet<QString>(names.begin(), names.end()), QSet<QString>({QStringLiteral("あ.asx"), QStringLiteral("inside.asx")}));
         QTest::keyClick(shownView(dialog), Qt::Key_Backspace);
         QCOMPARE(bytes(dialog.shownFolder()), bytes(root));
-        chooseByKeys(dialog, QStringLiteral("テスト"), 7);
-        dialog.findChild<QToolButton*>(QStringLiteral("toParentButton"))->click();
+        chooseByKeys(dialog, QStringLiteral("テスト"), 10);
+        QTest::mouseClick(QtFileDialogParts(dialog).toParentButton, Qt::LeftButton);
         QCOMPARE(bytes(dialog.shownFolder()), bytes(root));
         // The look-in list names the folder and the one above it as they read.
-        chooseByKeys(dialog, QStringLiteral("テスト"), 7);
-        auto* lookIn = dialog.findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+        chooseByKeys(dialog, QStringLiteral("テスト"), 10);
+        QComboBox* lookIn = QtFileDialogParts(dialog).lookInCombo;
         QCOMPARE(lookIn->currentText(), QStringLiteral("テスト"));
-        lookIn->showPopup();
+        QTest::mouseClick(lookIn, Qt::LeftButton);
         QCOMPARE(lookIn->itemText(1), QFileInfo(folder.path()).fileName());
         QTest::keyClick(lookIn->view(), Qt::Key_Down);
         QTest::keyClick(lookIn->view(), Qt::Key_Return);
         QCOMPARE(bytes(dialog.shownFolder()), bytes(root));
-        chooseByKeys(dialog, QStringLiteral("テスト"), 7);
+        chooseByKeys(dialog, QStringLiteral("テスト"), 10);
         chooseByKeys(dialog, QStringLiteral("inside.asx"), 2);
     });
     QCOMPARE(bytes(part<FileDialog>(*form, "OpenDialog1")->FileName()), bytes(inside + "/inside.asx"));
@@ -344,8 +450,8 @@ void ByteNamesTest::proposedAgainAsTheSameBytes()
     writeBytes(at(kTeSuTo + "/あ.asx"), "UTF-8\n");
     run(&TForm1::ASX21Click, [&](ByteNameDialog& dialog) {
         QCOMPARE(bytes(dialog.shownFolder()), bytes(at(kTeSuTo)));
-        QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), QStringLiteral("あ.asx"));
-        QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), Qt::Key_Return);
+        QCOMPARE(nameField(dialog)->text(), QStringLiteral("あ.asx"));
+        QTest::keyClick(nameField(dialog), Qt::Key_Return);
     });
     QCOMPARE(bytes(part<FileDialog>(*form, "OpenDialog2")->FileName()), bytes(path));
     QCOMPARE(MemoText(*part<MemoEdit>(*form, "Memo2")).text(), std::string("inside\r\n"));

@@ -394,7 +394,8 @@ void CommandsTest::specialFileIsRefusedAndThePageKeepsItsText_data()
 }
 
 // A FIFO loaded as an empty text, and a save wrote into it; now each is
-// refused with the reason, and neither the page nor the folder changes.
+// refused with the reason, without first asking to replace it, and neither
+// the page nor the folder changes.
 void CommandsTest::specialFileIsRefusedAndThePageKeepsItsText()
 {
     QFETCH(QString, name);
@@ -416,7 +417,7 @@ void CommandsTest::specialFileIsRefusedAndThePageKeepsItsText()
     DialogDriver user(path(name));
     save ? form->ASX11Click() : form->C1Click();
 
-    QCOMPARE(user.seen().questions.size(), save ? 2 : 1); // the replace question first
+    QCOMPARE(user.seen().questions.size(), 1); // no replace question for what is refused anyway
     QCOMPARE(user.seen().questions.last(), QStringLiteral("ファイル \"") + path(name) + QStringLiteral("\". ") + why);
     QCOMPARE(memo->toPlainText(), QStringLiteral("unsaved typing"));
     QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden), before);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModalAnswerer.h"
+#include "platform/QtFileDialogParts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -49,8 +50,9 @@ private:
     void fill(QFileDialog& dialog) override
     {
         lastDialog_ = &dialog;
-        auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        const QtFileDialogParts parts(dialog);
+        QLineEdit* nameEdit = parts.fileNameEdit;
+        QComboBox* types = parts.fileTypeCombo;
         seen_.dialog = true;
         seen_.proposedPath = nameEdit->text().isEmpty() ? QString() : dialog.directory().filePath(nameEdit->text());
         seen_.fileType = types->currentIndex() + 1;

@@ -4,6 +4,7 @@
 // The size, type and date, a folder's type too, read as on a Japanese desktop whatever the
 // session's locale: CTest runs these under Japanese, C and English locales.
 #include "FormFixture.h"
+#include "platform/QtFileDialogParts.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -50,7 +51,7 @@ protected:
 private:
     void look(QFileDialog& dialog)
     {
-        auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        QTreeView* view = QtFileDialogParts(dialog).treeView;
         seen_.listed = QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }, 10000);
         noteTypicalFile(*view);
         const QAbstractItemView* items = view; // its column hint is public there

@@ -91,6 +91,33 @@ TEST(NameText, TypedNameFindsTheUtf8NameFirstThenOneThatReadsTheSame)
     EXPECT_EQ(findTypedName(u"あ.asx", std::span(folder).first(2)), 1u);
 }
 
+// The names a typed text reads as, all of them: where there are two, the
+// dialog has to ask which file is meant.
+TEST(NameText, TypedNameFindsEveryNameThatReadsTheSame)
+{
+    const std::vector<std::string> folder = {
+        "\x83\x65\x83\x58\x83\x67.asx", // テスト.asx in Shift-JIS
+        "テスト.asx",                   // and in UTF-8
+        "\x87\x54.asx",                 // Ⅰ.asx by NEC's code
+        "\xFA\x4A.asx",                 // Ⅰ.asx by IBM's code
+        "\xFF\x41.asx",
+        "plain.asx",
+    };
+    const struct {
+        std::u16string typed;
+        std::vector<std::size_t> found;
+    } cases[] = {
+        {u"テスト.asx", {0, 1}},
+        {u"Ⅰ.asx", {2, 3}},
+        {std::u16string{box(0xFF)} + u"A.asx", {4}},
+        {u"plain.asx", {5}},
+        {u"テスト", {}},
+        {u"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pellorin::findTypedNames(c.typed, folder), c.found) << pellorin::utf8FromUtf16(c.typed);
+}
+
 TEST(NameText, Utf16AndUtf8CrossBothWays)
 {
     const std::string texts[] = {"", "a", "é", "テスト", "\xF0\x9F\x98\x80", "mixed テ \xF0\x9F\x98\x80 end"};

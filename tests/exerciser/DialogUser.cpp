@@ -1,8 +1,18 @@
 #include "DialogUser.h"
 
 #include "dialogs/ByteNameDialog.h"
+#include "platform/QtFileDialogParts.h"
 
+#include "files/FolderNames.h"
+
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileSystemModel>
+#include <QFont>
+#include <QInputMethodEvent>
+#include <QTest>
+#include <QTreeView>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,9 +21,12 @@
 #include <QTest>
 #include <QTimer>
 
-void DialogUser::plan(const QString& path, bool replace)
+void DialogUser::plan(const QString& path, bool replace, const std::string& bytes, bool byRow)
 {
     path_ = path;
+    bytes_ = bytes;
+    byRow_ = byRow;
+    missedRow_.clear();
     replace_ = replace;
     dialogs_ = 0;
     confirmed_ = false;
@@ -25,6 +38,18 @@ void DialogUser::plan(const QString& path, bool replace)
 
 void DialogUser::answer(QMessageBox& box)
 {
+    // Which of the names that read alike: the one planned, by its bytes.
+    const QString hex = QString::fromLatin1(QByteArray::fromStdString(pellorin::nameOf(bytes_)).toHex(' ').toUpper());
+    if (box.button(QMessageBox::Cancel) && !box.button(QMessageBox::Yes)) {
+        questions_.append(box.text());
+        for (QAbstractButton* button : box.buttons())
+            if (!hex.isEmpty() && button->text().contains(hex)) {
+                button->click();
+                return;
+            }
+        box.button(QMessageBox::Cancel)->click();
+        return;
+    }
     if (box.button(QMessageBox::Yes)) {
         questions_.append(box.text());
         box.button(replace_ ? QMessageBox::Yes : QMessageBox::No)->click();
@@ -45,7 +70,7 @@ void DialogUser::fill(QFileDialog& dialog)
     });
     // Typed with the focus in the name field, as a person types: only then
     // does the dialog drop the proposed file from its list's selection.
-    auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QLineEdit* nameEdit = QtFileDialogParts(dialog).fileNameEdit;
     // The platform window turns active first, the application's active
     // window (which setFocus asks for) after it.
     dialog.activateWindow();
@@ -54,11 +79,59 @@ void DialogUser::fill(QFileDialog& dialog)
     nameEdit->setFocus(Qt::OtherFocusReason);
     if (!nameEdit->hasFocus())
         qWarning("the name field has no focus");
-    nameEdit->setText(path_);
+    if (byRow_) {
+        clickRow(dialog);
+        QMetaObject::invokeMethod(this, [this, dialog = QPointer<QFileDialog>(&dialog)] { cancelIfStillOpen(dialog); }, Qt::QueuedConnection);
+        return;
+    }
+    if (path_.contains(QStringLiteral("/twins/"))) {
+        // A name that reads as two files, typed as a person types Japanese
+        // (through the input method) in its folder: the dialog asks which.
+        nameEdit->setText(path_.section(QLatin1Char('/'), 0, -2) + QLatin1Char('/'));
+        QTest::keyClick(nameEdit, Qt::Key_Return);
+        nameEdit->setFocus(Qt::OtherFocusReason);
+        QInputMethodEvent typed;
+        typed.setCommitString(path_.section(QLatin1Char('/'), -1));
+        QApplication::sendEvent(nameEdit, &typed);
+    } else {
+        nameEdit->setText(path_);
+    }
     // Posted: a replace question opens inside the key press.
     QCoreApplication::postEvent(nameEdit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
     QCoreApplication::postEvent(nameEdit, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
     QMetaObject::invokeMethod(this, [this, dialog = QPointer<QFileDialog>(&dialog)] { cancelIfStillOpen(dialog); }, Qt::QueuedConnection);
+}
+
+// Types the folder's path and Enter, then clicks the planned row and the
+// dialog's Open or Save button (posted: a question opens inside the click).
+void DialogUser::clickRow(QFileDialog& dialog)
+{
+    const QtFileDialogParts parts(dialog);
+    const QString folder = path_.section(QLatin1Char('/'), 0, -2);
+    parts.fileNameEdit->setText(folder + QLatin1Char('/'));
+    QTest::keyClick(parts.fileNameEdit, Qt::Key_Return);
+    QAbstractItemView* view = parts.treeView && parts.treeView->isVisible() ? static_cast<QAbstractItemView*>(parts.treeView) : parts.listView;
+    const QString hex = QString::fromLatin1(QByteArray::fromStdString(pellorin::nameOf(bytes_)).toHex(' ').toUpper());
+    QModelIndex row;
+    (void)QTest::qWaitFor([&] {
+        for (int i = 0; i < view->model()->rowCount(view->rootIndex()) && !row.isValid(); ++i) {
+            const QModelIndex index = view->model()->index(i, 0, view->rootIndex());
+            const bool italic = index.data(Qt::FontRole).value<QFont>().italic();
+            if (italic ? index.data(Qt::ToolTipRole).toString().endsWith(hex)
+                       : QFile::encodeName(index.data(QFileSystemModel::FilePathRole).toString()).toStdString() == bytes_)
+                row = index;
+        }
+        return row.isValid();
+    }, 5000);
+    if (!row.isValid()) {
+        missedRow_ = QStringLiteral("no row for %1 in %2").arg(hex, folder);
+        dialog.reject();
+        return;
+    }
+    view->scrollTo(row);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+    QPushButton* button = parts.buttonBox->button(dialog.acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open : QDialogButtonBox::Save);
+    QMetaObject::invokeMethod(button, [button] { QTest::mouseClick(button, Qt::LeftButton); }, Qt::QueuedConnection);
 }
 
 // While a question is open over the dialog, asks again after it.

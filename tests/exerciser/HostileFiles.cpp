@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <cstring>
 #include <fcntl.h>
@@ -73,6 +74,12 @@ HostileFiles::HostileFiles(Random& random, bool privateMounts)
         std::ofstream sjis(QFile::encodeName(folder_.path()).toStdString() + "/" + kShiftJisName, std::ios::binary);
         sjis << pellorin::noBannerTemplate();
     }
+    // Names that read alike: a UTF-8 name and its Shift-JIS twin, NEC's and
+    // IBM's codes of "Ⅰ"; and a folder named in Shift-JIS (別).
+    QDir(folder_.path()).mkpath(QStringLiteral("twins"));
+    for (const std::string& name : {std::string("テスト.asx"), kShiftJisName, std::string("\x87\x54.asx"), std::string("\xFA\x4A.asx")})
+        std::ofstream(twinsFolder() + "/" + name, std::ios::binary) << "<ASX>\n" << name << "\n";
+    ::mkdir((twinsFolder() + "/\x95\xCA").c_str(), 0755);
     if (mkfifo(QFile::encodeName(path(QStringLiteral("fifo.asx"))).constData(), 0644) != 0)
         qFatal("cannot make a FIFO");
     // A device of the run's own, never the machine's /dev/null: a save gone
@@ -90,6 +97,8 @@ HostileFiles::~HostileFiles()
     lock_.reset();
     // QTemporaryDir, listing through Qt, would not see it.
     std::remove((QFile::encodeName(folder_.path()).toStdString() + "/" + kShiftJisName).c_str());
+    // Nor these.
+    std::filesystem::remove_all(twinsFolder());
     if (!fullDisk_.isEmpty())
         umount2(QFile::encodeName(fullDisk_).constData(), MNT_DETACH);
     if (!bound_.isEmpty())
@@ -156,6 +165,7 @@ HostileFiles::Choice HostileFiles::loadSource(Random& random) const
         {"missing", "missing.asx"}, {"folder", "folder.asx"}, {"locked", "locked.asx"},
         {"Shift-JIS name", nullptr}, {"full disk", nullptr}, {"saved", nullptr}, {"FIFO", "fifo.asx"}, {"device", "device.asx"},
         {"bind-mounted", nullptr},
+        {"twin", nullptr},
     };
     const auto& source = kSources[pick(random, int(std::size(kSources)))];
     const QString kind = QLatin1String(source.kind);
@@ -167,6 +177,8 @@ HostileFiles::Choice HostileFiles::loadSource(Random& random) const
         return typed(kind, path(QLatin1String(source.file)));
     if (kind == QLatin1String("Shift-JIS name"))
         return shiftJisNamed();
+    if (kind == QLatin1String("twin"))
+        return twin(random);
     if (kind == QLatin1String("full disk") && !fullDisk_.isEmpty())
         return typed(kind, fullDisk_ + QStringLiteral("/target.asx"));
     return typed(QStringLiteral("saved"), path(QStringLiteral("targets/t%1.asx").arg(pick(random, 4))));
@@ -174,7 +186,7 @@ HostileFiles::Choice HostileFiles::loadSource(Random& random) const
 
 HostileFiles::Choice HostileFiles::saveTarget(Random& random)
 {
-    static const char* const kinds[] = {"new", "existing", "folder", "missing folder", "locked", "Shift-JIS name", "full disk", "FIFO", "device", "bind-mounted"};
+    static const char* const kinds[] = {"new", "existing", "folder", "missing folder", "locked", "Shift-JIS name", "full disk", "FIFO", "device", "bind-mounted", "twin"};
     const QString kind = QLatin1String(kinds[pick(random, int(std::size(kinds)))]);
     if (kind == QLatin1String("new"))
         return newTarget();
@@ -186,6 +198,8 @@ HostileFiles::Choice HostileFiles::saveTarget(Random& random)
         return typed(kind, path(QStringLiteral("locked.asx")));
     if (kind == QLatin1String("Shift-JIS name"))
         return shiftJisNamed();
+    if (kind == QLatin1String("twin"))
+        return twin(random);
     if (kind == QLatin1String("FIFO"))
         return typed(kind, path(QStringLiteral("fifo.asx")));
     if (kind == QLatin1String("device") && hasDevice_)
@@ -214,4 +228,26 @@ HostileFiles::Choice HostileFiles::shiftJisNamed() const
 {
     return {QStringLiteral("Shift-JIS name"), path(QStringLiteral("テスト.asx")),
             QFile::encodeName(folder_.path()).toStdString() + "/" + kShiftJisName};
+}
+
+// One of the names that read alike, or the Shift-JIS folder, by its row or
+// typed (a twin typed is asked about).
+HostileFiles::Choice HostileFiles::twin(Random& random) const
+{
+    static const struct {
+        const char* kind;
+        const char* shown;
+        const char* bytes;
+    } kTwins[] = {
+        {"UTF-8 twin", "テスト.asx", "テスト.asx"},
+        {"Shift-JIS twin", "テスト.asx", "\x83\x65\x83\x58\x83\x67.asx"},
+        {"NEC's Ⅰ", "Ⅰ.asx", "\x87\x54.asx"},
+        {"IBM's Ⅰ", "Ⅰ.asx", "\xFA\x4A.asx"},
+        {"Shift-JIS folder", "別", "\x95\xCA"},
+    };
+    const auto& twin = kTwins[pick(random, int(std::size(kTwins)))];
+    const bool folder = QString::fromUtf8(twin.kind) == QLatin1String("Shift-JIS folder");
+    const bool byRow = folder || pick(random, 2) == 0;
+    return {QStringLiteral("%1 %2").arg(QString::fromUtf8(twin.kind), byRow ? QStringLiteral("by its row") : QStringLiteral("typed")),
+            path(QStringLiteral("twins/") + QString::fromUtf8(twin.shown)), twinsFolder() + "/" + twin.bytes, byRow};
 }

@@ -2,6 +2,7 @@
 
 #include "HostileTexts.h"
 
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -29,6 +30,10 @@ public:
         QString kind;
         QString path;      // as the user types it into the dialog
         std::string bytes; // the path the system takes
+        // Chosen by clicking its row, then the dialog's button, once the
+        // dialog shows its folder; a folder's row is entered, and the
+        // dialog stays open.
+        bool byRow = false;
     };
     Choice loadSource(Random& random) const;
     Choice saveTarget(Random& random);
@@ -41,8 +46,10 @@ public:
 
 private:
     QString path(const QString& name) const { return folder_.filePath(name); }
+    std::string twinsFolder() const { return QFile::encodeName(folder_.filePath(QStringLiteral("twins"))).toStdString(); }
     static Choice typed(const QString& kind, const QString& path);
     Choice shiftJisNamed() const;
+    Choice twin(Random& random) const;
     void mountFullDisk(bool privateMounts);
     void bindMountTarget(bool privateMounts);
 

@@ -258,7 +258,7 @@ QString UserExerciser::runFileCommand(int command, const HostileFiles::Choice& t
     const QString otherBefore = rawText(other);
     const int page = pages_->currentIndex();
 
-    user_->plan(target.path, replace);
+    user_->plan(target.path, replace, target.bytes, target.byRow);
     item->trigger();
     QCoreApplication::processEvents();
 
@@ -271,6 +271,12 @@ QString UserExerciser::runFileCommand(int command, const HostileFiles::Choice& t
 
     if (user_->dialogs() != 1)
         return QStringLiteral("%1 dialogs showed").arg(user_->dialogs());
+    if (!user_->missedRow().isEmpty())
+        return user_->missedRow();
+    // A folder's row, then the button: the dialog goes into the folder.
+    const bool folderRow = target.byRow && QFileInfo(target.path).fileName() == QStringLiteral("別");
+    if (folderRow && (confirmed || !user_->stayedOpen()))
+        return QStringLiteral("the folder's row and the button did not go into the folder");
     if (confirmed && user_->returned() != target.bytes)
         return QStringLiteral("the dialog returned %1").arg(QString::fromStdString(pellorin::displayPath(user_->returned())));
     if (rawText(other) != otherBefore || pages_->currentIndex() != page)
