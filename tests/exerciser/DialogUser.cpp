@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTest>
 #include <QTimer>
 
 void DialogUser::plan(const QString& path, bool replace, const std::string& bytes, bool byRow)
