@@ -118,8 +118,14 @@ ByteNameDialog::ByteNameDialog(QWidget* parent)
         lookIn->view()->installEventFilter(this);
         connect(lookIn->model(), &QAbstractItemModel::dataChanged, this, &ByteNameDialog::nameShownFolder, Qt::QueuedConnection);
     }
-    if (parts_.listView)
-        connect(parts_.listView->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ByteNameDialog::userSelected);
+    // Qt writes the names of the rows selected into the name field, those it
+    // selects by itself for a name set there too, cutting that name to the
+    // row's once the folder is read: the name set is kept as set instead.
+    if (parts_.listView) {
+        QItemSelectionModel* selection = parts_.listView->selectionModel();
+        echoesSelection_ = !QtFileDialogParts::takeOver(selection, &QItemSelectionModel::selectionChanged, *this);
+        connect(selection, &QItemSelectionModel::selectionChanged, this, &ByteNameDialog::userSelected);
+    }
     if (parts_.fileNameEdit)
         connect(parts_.fileNameEdit, &QLineEdit::textEdited, this, [this] { typed_ = true; });
 
@@ -244,6 +250,17 @@ void ByteNameDialog::userSelected(const QItemSelection& selected)
     if (selected.isEmpty() || settingName_ || !userInList_)
         return;
     const QModelIndexList rows = parts_.listView->selectionModel()->selectedRows();
+    // As Qt names the files chosen: a folder's row leaves the field as it is.
+    if (!echoesSelection_) {
+        QStringList names;
+        for (const QModelIndex& index : rows)
+            if (const std::optional<Pointed> row = rowAt(index); row && !row->folder)
+                names.append(index.data().toString());
+        if (names.size() > 1)
+            setName(QLatin1Char('"') + names.join(QLatin1String("\" \"")) + QLatin1Char('"'));
+        else if (names.size() == 1)
+            setName(names.constFirst());
+    }
     if (rows.size() != 1)
         return;
     std::optional<Pointed> row = rowAt(rows.constFirst());
@@ -364,12 +381,14 @@ void ByteNameDialog::accept()
             return;
         }
     }
-    // A name set without typing, whose row Qt selected: Qt's own rule, the
-    // first row selected wins over the name field (which Qt has cut to the
-    // row's name, or quoted where the name selected more rows).
+    // Where Qt still writes the rows it selected for a name set into the
+    // name field (which it cuts to the row's name, or quotes where the name
+    // selected more rows), its own rule: the first row selected wins. Else
+    // the name set is taken as typed, however far Qt has read the folder.
     const QModelIndexList selected = parts_.listView->selectionModel()->selectedRows();
     const QString first = selected.isEmpty() ? QString() : selected.constFirst().data().toString();
-    if (!typed_ && !selected.isEmpty() && (text == first || text.startsWith(QLatin1Char('"') + first + QLatin1Char('"')))) {
+    if (echoesSelection_ && !typed_ && !selected.isEmpty()
+        && (text == first || text.startsWith(QLatin1Char('"') + first + QLatin1Char('"')))) {
         if (const std::optional<Pointed> row = rowAt(selected.constFirst())) {
             if (row->folder)
                 enter(row->path);

@@ -78,6 +78,7 @@ private:
     bool typed_ = false;
     bool settingName_ = false;
     bool userInList_ = false;
+    bool echoesSelection_ = true; // Qt's own writing of the selected rows' names
     std::vector<std::string> lookInFolders_; // the look-in list's rows, when filled here
     std::string chosen_;
 };
