@@ -217,6 +217,9 @@ void CommandsTest::replacingAnExistingFileIsAskedFirst()
         form->ASX11Click();
         QCOMPARE(user.seen().questions.size(), 1);
         QVERIFY(user.seen().questions.first().contains(QStringLiteral("old.asx")));
+        // Not cut to the name of the row Qt selects for it, which the shown
+        // folder would then resolve.
+        QCOMPARE(user.seen().nameSet, target);
     }
     QCOMPARE(readFile(target), std::string("earlier"));
     QCOMPARE(part<FileDialog>(*form, "SaveDialog1")->FileName(), std::string());

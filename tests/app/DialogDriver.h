@@ -25,6 +25,7 @@ public:
         QStringList fileTypes;
         QRect geometry;
         QStringList questions; // texts of message boxes seen
+        QString nameSet;       // the name field once the name was set in it
     };
 
     // `name` empty: cancel. `fileType` 0: leave as proposed.
@@ -68,6 +69,7 @@ private:
             emit types->activated(fileType_ - 1);
         }
         nameEdit->setText(name_);
+        seen_.nameSet = nameEdit->text();
         // Posted: a replace question opens inside the key press.
         QCoreApplication::postEvent(nameEdit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
         QCoreApplication::postEvent(nameEdit, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
