@@ -346,6 +346,7 @@ void ByteNamesTest::chosenLoadedAndSavedOver_data()
     QTest::newRow("FF 41 typed as shown") << "" << "" << 0 << kBox + "A.asx" << "" << QByteArray("\xFF\x41.asx");
     QTest::newRow("with the folder") << "" << "" << 0 << "テスト/あ.asx" << "" << QByteArray::fromStdString(kTeSuTo + "/" + kA + ".asx");
     QTest::newRow("the full path") << "" << "" << 0 << folder.filePath(QStringLiteral("あ.asx")) << "" << a;
+    QTest::newRow("the full path of a name read twice: asked") << "" << "" << 0 << folder.filePath(QStringLiteral("テスト.asx")) << sjis << teSuTo;
 }
 
 void ByteNamesTest::chosenLoadedAndSavedOver()
