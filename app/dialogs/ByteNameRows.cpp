@@ -72,13 +72,16 @@ void ByteNameRows::setSourceModel(QAbstractItemModel* source)
 
 void ByteNameRows::refresh()
 {
-    if (!extras_.empty()) {
+    // Rows shown only while their folder is in the source: once it went
+    // (or the source with it), there is nothing left to say gone.
+    if (!extras_.empty() && folder_.isValid()) {
         const QModelIndex parent = mapFromSource(folder_);
         const int first = firstExtraRow();
         beginRemoveRows(parent, first, first + static_cast<int>(extras_.size()) - 1);
         extras_.clear();
         endRemoveRows();
     }
+    extras_.clear();
     if (!files_)
         return;
     readHidden_ = files_->filter() & QDir::Hidden;

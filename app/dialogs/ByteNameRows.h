@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QIdentityProxyModel>
 #include <QPersistentModelIndex>
+#include <QPointer>
 
 #include <string>
 #include <vector>
@@ -61,7 +62,8 @@ private:
     std::vector<Entry> read(const QString& folder) const;
     void sortEntries(std::vector<Entry>& entries) const;
 
-    QFileSystemModel* files_ = nullptr;
+    // Null once gone: the dialog deletes its model before this.
+    QPointer<QFileSystemModel> files_;
     QPersistentModelIndex folder_; // in the source
     std::vector<Entry> extras_;
     // What the rows were read under: the hidden option and the file type.
