@@ -250,30 +250,31 @@ void ByteNameDialog::userSelected(const QItemSelection& selected)
     if (selected.isEmpty() || settingName_ || !userInList_)
         return;
     const QModelIndexList rows = parts_.listView->selectionModel()->selectedRows();
+    // The row chosen, read before the name field changes: Qt reads the name
+    // written there into its model, which may move the added rows down.
+    std::optional<Pointed> row = rows.size() == 1 ? rowAt(rows.constFirst()) : std::nullopt;
+    const QPersistentModelIndex chosen = rows.size() == 1 ? rows.constFirst() : QModelIndex();
     // As Qt names the files chosen: a folder's row leaves the field as it is.
     if (!echoesSelection_) {
         QStringList names;
         for (const QModelIndex& index : rows)
-            if (const std::optional<Pointed> row = rowAt(index); row && !row->folder)
+            if (const std::optional<Pointed> each = rowAt(index); each && !each->folder)
                 names.append(index.data().toString());
         if (names.size() > 1)
             setName(QLatin1Char('"') + names.join(QLatin1String("\" \"")) + QLatin1Char('"'));
         else if (names.size() == 1)
             setName(names.constFirst());
     }
-    if (rows.size() != 1)
-        return;
-    std::optional<Pointed> row = rowAt(rows.constFirst());
     if (!row)
         return;
-    if (const ByteNameRows::Entry* entry = rows_->entry(rows.constFirst()); entry && !entry->folder) {
+    if (const ByteNameRows::Entry* entry = rows_->entry(chosen); entry && !entry->folder) {
         setName(entry->shown);
-        row->text = entry->shown;
         // Qt selects the row its name field's text names, a UTF-8 twin's.
         settingName_ = true;
-        parts_.listView->selectionModel()->select(rows.constFirst(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        parts_.listView->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         settingName_ = false;
     }
+    row->text = parts_.fileNameEdit ? parts_.fileNameEdit->text() : QString();
     pointed_ = std::move(row);
     typed_ = false;
 }
