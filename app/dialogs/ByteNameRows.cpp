@@ -119,6 +119,7 @@ void ByteNameRows::addSkipped()
     const QDir::Filters filter = files_->filter();
     const QStringList patterns = files_->nameFilters();
     const std::string folderBytes = QFile::encodeName(root).toStdString();
+    bool added = false;
     for (const std::string& name : pellorin::folderEntries(folderBytes)) {
         const QString text = QString::fromStdString(name);
         if (!pellorin::isUtf8(name) || known.contains(text) || (!(filter & QDir::Hidden) && name.starts_with('.')))
@@ -128,9 +129,18 @@ void ByteNameRows::addSkipped()
             continue;
         const bool shows = S_ISDIR(st.st_mode) ? (filter & (QDir::Dirs | QDir::AllDirs)) != 0
                                                : S_ISREG(st.st_mode) && (filter & QDir::Files) && passes(text, patterns);
-        if (shows)
-            files_->index(QDir(root).filePath(text));
+        if (shows && files_->index(QDir(root).filePath(text)).isValid())
+            added = true;
     }
+    // The model puts a row asked for after the others, unsorted; sorting
+    // by another column and back sorts every row again.
+    if (added)
+        QMetaObject::invokeMethod(this, [this] {
+            if (!files_)
+                return;
+            files_->sort(sortColumn_ == 0 ? 1 : 0, sortOrder_);
+            files_->sort(sortColumn_, sortOrder_);
+        }, Qt::QueuedConnection);
 }
 
 std::vector<ByteNameRows::Entry> ByteNameRows::read(const QString& folder) const
