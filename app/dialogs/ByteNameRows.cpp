@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -60,6 +61,12 @@ void ByteNameRows::setSourceModel(QAbstractItemModel* source)
     extras_.clear();
     if (files_) {
         connect(files_, &QFileSystemModel::rootPathChanged, this, &ByteNameRows::refresh);
+        connect(files_, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
+            if (QDir::cleanPath(folder) == QDir::cleanPath(files_->rootPath())) {
+                loaded_ = files_->rootPath();
+                addSkipped();
+            }
+        });
         // Qt re-sorts its rows after the hidden option or the file type
         // changed: the added rows follow it.
         connect(files_, &QAbstractItemModel::layoutChanged, this, [this] {
@@ -84,6 +91,8 @@ void ByteNameRows::refresh()
     extras_.clear();
     if (!files_)
         return;
+    if (loaded_ == files_->rootPath())
+        addSkipped();
     readHidden_ = files_->filter() & QDir::Hidden;
     readPatterns_ = files_->nameFilters();
     folder_ = files_->index(files_->rootPath());
@@ -95,6 +104,46 @@ void ByteNameRows::refresh()
     beginInsertRows(parent, first, first + static_cast<int>(found.size()) - 1);
     extras_ = std::move(found);
     endInsertRows();
+}
+
+// Qt 6.8's folder listing drops every name that comes after one that is no
+// UTF-8, whatever it is; the model is given each UTF-8 name it would show
+// that its listing left out, as it takes a path asked for by name. Where
+// the listing left none out, this adds nothing.
+void ByteNameRows::addSkipped()
+{
+    const QString root = files_->rootPath();
+    const QModelIndex folder = files_->index(root);
+    if (root.isEmpty() || !folder.isValid())
+        return;
+    QSet<QString> known;
+    for (int row = 0; row < files_->rowCount(folder); ++row)
+        known.insert(files_->index(row, 0, folder).data(QFileSystemModel::FileNameRole).toString());
+    const QDir::Filters filter = files_->filter();
+    const QStringList patterns = files_->nameFilters();
+    const std::string folderBytes = QFile::encodeName(root).toStdString();
+    bool added = false;
+    for (const std::string& name : pellorin::folderEntries(folderBytes)) {
+        const QString text = QString::fromStdString(name);
+        if (!pellorin::isUtf8(name) || known.contains(text) || (!(filter & QDir::Hidden) && name.starts_with('.')))
+            continue;
+        struct stat st {};
+        if (::stat((folderBytes + '/' + name).c_str(), &st) != 0)
+            continue;
+        const bool shows = S_ISDIR(st.st_mode) ? (filter & (QDir::Dirs | QDir::AllDirs)) != 0
+                                               : S_ISREG(st.st_mode) && (filter & QDir::Files) && passes(text, patterns);
+        if (shows && files_->index(QDir(root).filePath(text)).isValid())
+            added = true;
+    }
+    // The model puts a row asked for after the others, unsorted; sorting
+    // by another column and back sorts every row again.
+    if (added)
+        QMetaObject::invokeMethod(this, [this] {
+            if (!files_)
+                return;
+            files_->sort(sortColumn_ == 0 ? 1 : 0, sortOrder_);
+            files_->sort(sortColumn_, sortOrder_);
+        }, Qt::QueuedConnection);
 }
 
 std::vector<ByteNameRows::Entry> ByteNameRows::read(const QString& folder) const

@@ -59,12 +59,14 @@ private:
     bool holdsExtras(const QModelIndex& proxyParent) const;
     int firstExtraRow() const;
     QVariant extraData(const Entry& entry, int column, int role) const;
+    void addSkipped();
     std::vector<Entry> read(const QString& folder) const;
     void sortEntries(std::vector<Entry>& entries) const;
 
     // Null once gone: the dialog deletes its model before this.
     QPointer<QFileSystemModel> files_;
     QPersistentModelIndex folder_; // in the source
+    QString loaded_;               // the source's last folder read whole
     std::vector<Entry> extras_;
     // What the rows were read under: the hidden option and the file type.
     bool readHidden_ = false;
