@@ -62,10 +62,11 @@ void ByteNameRows::setSourceModel(QAbstractItemModel* source)
     if (files_) {
         connect(files_, &QFileSystemModel::rootPathChanged, this, &ByteNameRows::refresh);
         connect(files_, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
-            if (QDir::cleanPath(folder) == QDir::cleanPath(files_->rootPath())) {
-                loaded_ = files_->rootPath();
+            // Qt reads a folder whole once in the model's life: one shown
+            // again later gets its missing names from the refresh.
+            loaded_.insert(QDir::cleanPath(folder));
+            if (QDir::cleanPath(folder) == QDir::cleanPath(files_->rootPath()))
                 addSkipped();
-            }
         });
         // Qt re-sorts its rows after the hidden option or the file type
         // changed: the added rows follow it.
@@ -91,7 +92,7 @@ void ByteNameRows::refresh()
     extras_.clear();
     if (!files_)
         return;
-    if (loaded_ == files_->rootPath())
+    if (loaded_.contains(QDir::cleanPath(files_->rootPath())))
         addSkipped();
     readHidden_ = files_->filter() & QDir::Hidden;
     readPatterns_ = files_->nameFilters();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSet>
+
 #include <QDateTime>
 #include <QIdentityProxyModel>
 #include <QPersistentModelIndex>
@@ -66,7 +68,7 @@ private:
     // Null once gone: the dialog deletes its model before this.
     QPointer<QFileSystemModel> files_;
     QPersistentModelIndex folder_; // in the source
-    QString loaded_;               // the source's last folder read whole
+    QSet<QString> loaded_;         // the source's folders read whole, once each
     std::vector<Entry> extras_;
     // What the rows were read under: the hidden option and the file type.
     bool readHidden_ = false;
