@@ -54,6 +54,16 @@ if pgrep -u "${user:-$(id -u)}" -x orca >/dev/null; then
     fail "another Orca of user ${user:-$(id -un)} runs, and Orca refuses to start beside it"
 fi
 
+# The session's user may not reach the tree (a clone under /root, say): it
+# runs copies of the program, its face and the script from the scratch folder.
+mkdir -p "$scratch/program"
+cp "$pellorin" "$scratch/program/"
+if [ -d "$(dirname "$pellorin")/share" ]; then
+    cp -r "$(dirname "$pellorin")/share" "$scratch/program/"
+fi
+cp "$here/orca_speech.py" "$scratch/"
+pellorin="$scratch/program/$(basename "$pellorin")"
+
 start_xvfb
 xprop -root -spy >/dev/null 2>&1 &
 cleanup_steps+=("kill $!")
@@ -68,7 +78,7 @@ timeout 420 "${as_user[@]}" env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$scratc
     XDG_RUNTIME_DIR="$scratch/run" XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share" \
     XDG_CACHE_HOME="$scratch/home/.cache" LANG=ja_JP.UTF-8 \
     PELLORIN_WINDOW_TITLE="$PELLORIN_WINDOW_TITLE" ORCA_SPEECH_STEP_SECONDS="${ORCA_SPEECH_STEP_SECONDS:-60}" \
-    dbus-run-session -- "$python" "$here/orca_speech.py" "$pellorin" "$scratch" || status=$?
+    dbus-run-session -- "$python" "$scratch/orca_speech.py" "$pellorin" "$scratch" || status=$?
 if [ -n "${ORCA_SPEECH_KEEP:-}" ]; then
     mkdir -p "$ORCA_SPEECH_KEEP"
     cp "$scratch"/*.log "$ORCA_SPEECH_KEEP"/ 2>/dev/null || true
