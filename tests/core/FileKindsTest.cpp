@@ -13,7 +13,6 @@
 #include <fstream>
 #include <iterator>
 #include <linux/magic.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/sysmacros.h>
@@ -166,19 +165,6 @@ TEST(KernelFiles, LoadWhatReadingGives)
     }
     EXPECT_GE(tried, 2);
 }
-
-namespace {
-
-// A mount namespace of the calling child's own.
-void enterPrivateMounts()
-{
-    if (unshare(CLONE_NEWNS) != 0)
-        throw SystemRefused{std::string("unshare(CLONE_NEWNS) refused: ") + std::strerror(errno)};
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        throw SystemRefused{std::string("making mounts private refused: ") + std::strerror(errno)};
-}
-
-} // namespace
 
 // What is written to one of the kernel's files is an order, not a text it
 // keeps: a save through a link to one is refused, naming what it is, and

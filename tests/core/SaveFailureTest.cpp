@@ -12,7 +12,6 @@
 
 #include <csignal>
 #include <cstring>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -39,15 +38,6 @@ std::string folderState(const ScratchFolder& folder, std::string_view sub = "")
     return state;
 }
 
-// A mount namespace of its own for the calling child, so that what it
-// mounts stays there.
-void enterPrivateMounts()
-{
-    if (unshare(CLONE_NEWNS) != 0)
-        throw SystemRefused{std::string("unshare(CLONE_NEWNS) refused: ") + std::strerror(errno)};
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        throw SystemRefused{std::string("making mounts private refused: ") + std::strerror(errno)};
-}
 
 } // namespace
 

@@ -6,8 +6,10 @@
 #include <exception>
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
 #include <stdexcept>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +84,14 @@ void becomeUser(uid_t id)
 void becomeNobody()
 {
     becomeUser(kNobody);
+}
+
+void enterPrivateMounts()
+{
+    if (unshare(CLONE_NEWNS) != 0)
+        throw SystemRefused{std::string("unshare(CLONE_NEWNS) refused: ") + std::strerror(errno)};
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        throw SystemRefused{std::string("making mounts private refused: ") + std::strerror(errno)};
 }
 
 void limitAddressSpace(std::size_t room)

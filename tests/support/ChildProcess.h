@@ -29,6 +29,10 @@ inline constexpr uid_t kNobody = 65534;
 // The same for any user and group `id`, who need not be named anywhere.
 void becomeUser(uid_t id);
 
+// Gives the calling (child) process a mount namespace of its own, so that
+// what it mounts stays there. Throws when it cannot.
+void enterPrivateMounts();
+
 // Lets the calling (child) process map only `room` bytes more than it has
 // mapped now, so that a larger allocation fails. Throws when it cannot.
 void limitAddressSpace(std::size_t room);
