@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -10,7 +11,13 @@ constexpr Qt::WindowStates kRefused = Qt::WindowFullScreen | Qt::WindowMaximized
 
 class FixedFrame final : public QObject {
 public:
-    explicit FixedFrame(QWidget& window) : QObject(&window) { window.installEventFilter(this); }
+    explicit FixedFrame(QWidget& window) : QObject(&window)
+    {
+        window.installEventFilter(this);
+        settle_.setSingleShot(true);
+        settle_.setInterval(kSettle);
+        connect(&settle_, &QTimer::timeout, this, [window = QPointer<QWidget>(&window)] { keepSize(window); });
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -22,11 +29,16 @@ public:
         if (event->type() == QEvent::WindowStateChange && (window->windowState() & kRefused))
             QMetaObject::invokeMethod(this, [window = QPointer<QWidget>(window)] { giveBack(window); }, Qt::QueuedConnection);
         else if (event->type() == QEvent::Resize && resized(window))
-            QMetaObject::invokeMethod(this, [window = QPointer<QWidget>(window)] { keepSize(window); }, Qt::QueuedConnection);
+            settle_.start();
         return false;
     }
 
 private:
+    // A window manager going fullscreen or maximized resizes the window
+    // before it sets the state (IceWM 3.7 by some milliseconds); a size
+    // taken back in between leaves it where fullscreen put it.
+    static constexpr int kSettle = 250;
+
     static void giveBack(QWidget* window)
     {
         if (window && (window->windowState() & kRefused))
@@ -47,6 +59,8 @@ private:
         if (window && resized(window))
             window->resize(window->minimumSize());
     }
+
+    QTimer settle_;
 };
 
 } // namespace
