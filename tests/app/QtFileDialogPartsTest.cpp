@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -16,9 +17,13 @@ class QtFileDialogPartsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void everyPartIsFound();
     void theLookInListNamesItsFolders();
     void qtsOwnHandlersCanBeTakenOver();
+
+private:
+    QTemporaryDir settings_;
 };
 
 namespace {
@@ -32,6 +37,14 @@ std::unique_ptr<QFileDialog> plainDialog(const QString& folder)
 }
 
 } // namespace
+
+// Qt's dialogs write their history into the user's settings: the test's own.
+void QtFileDialogPartsTest::initTestCase()
+{
+    QVERIFY(settings_.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_.path());
+}
 
 void QtFileDialogPartsTest::everyPartIsFound()
 {
