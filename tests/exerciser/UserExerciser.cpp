@@ -52,6 +52,7 @@ public:
     explicit UserExerciser(bool privateMounts) : privateMounts_(privateMounts) {}
 
 private slots:
+    void initTestCase();
     void tenThousandRandomUserActions();
 
 private:
@@ -364,7 +365,22 @@ bool ownMountNamespace()
     return true;
 }
 
+// The offscreen platform says so each time a dialog's size limits change,
+// thousands of times a run: the failure's own message would be lost in them.
+QtMessageHandler qtTestsHandler = nullptr;
+
+void dropSizeHintNotices(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message != QLatin1String("This plugin does not support propagateSizeHints()"))
+        qtTestsHandler(type, context, message);
+}
+
 } // namespace
+
+void UserExerciser::initTestCase()
+{
+    qtTestsHandler = qInstallMessageHandler(dropSizeHintNotices);
+}
 
 int main(int argc, char** argv)
 {
