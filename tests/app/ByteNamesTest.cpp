@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
@@ -214,6 +215,8 @@ private slots:
     void chosenLoadedAndSavedOver_data();
     void chosenLoadedAndSavedOver();
     void folderEnteredAndLeft();
+    void lookInListReadsEveryFolderUp();
+    void rowsFollowTheFolder();
     void proposedAgainAsTheSameBytes();
     void failureNamesTheFileReadably();
 
@@ -440,6 +443,108 @@ void ByteNamesTest::folderEnteredAndLeft()
     });
     QCOMPARE(bytes(part<FileDialog>(*form, "SaveDialog2")->FileName()), bytes(inside + "/新規.asx"));
     QCOMPARE(readBytes(inside + "/新規.asx"), std::string(pellorin::noBannerTemplate()));
+}
+
+// The look-in list holds the folder shown and every one above it to "/",
+// each once and as it reads, also below a Shift-JIS folder that the
+// dialog shows by a descriptor; the next dialog's list and history hold no
+// descriptor's path.
+void ByteNamesTest::lookInListReadsEveryFolderUp()
+{
+    const std::string deep = at("f/\x83\x74\x83\x48\x83\x8B\x83\x5F/子/孫"); // f/フォルダ/子/孫
+    std::filesystem::create_directories(deep);
+    writeBytes(deep + "/x.asx", "deep\n");
+    QStringList chain = {QStringLiteral("孫"), QStringLiteral("子"), QStringLiteral("フォルダ"), QStringLiteral("f")};
+    for (QString up = folder.path(); up != QLatin1String("/"); up = QFileInfo(up).path())
+        chain.append(QFileInfo(up).fileName());
+    chain.append(QStringLiteral("/"));
+    const auto lookInList = [](ByteNameDialog& dialog) {
+        QComboBox* lookIn = QtFileDialogParts(dialog).lookInCombo;
+        QTest::mouseClick(lookIn, Qt::LeftButton);
+        QStringList items;
+        for (int i = 0; i < lookIn->count(); ++i) {
+            items.append(lookIn->itemText(i));
+            const QString tip = lookIn->itemData(i, Qt::ToolTipRole).toString();
+            if (tip.contains(QStringLiteral("/proc/")))
+                items.append(QStringLiteral("descriptor: ") + tip);
+        }
+        return items;
+    };
+
+    run(&TForm1::C1Click, [&](ByteNameDialog& dialog) {
+        typeName(dialog, folder.path() + QLatin1Char('/'));
+        for (const auto& [name, rows] : {std::pair{"f", 11}, {"フォルダ", 1}, {"子", 1}, {"孫", 1}})
+            chooseByKeys(dialog, QString::fromUtf8(name), rows);
+        QCOMPARE(bytes(dialog.shownFolder()), bytes(deep));
+        const QStringList items = lookInList(dialog);
+        QCOMPARE(items.mid(0, chain.size()), chain);
+        QCOMPARE(items.count(QStringLiteral("/")), 1);
+        QVERIFY2(!items.join(QLatin1Char(' ')).contains(QStringLiteral("descriptor")), qPrintable(items.join(QLatin1Char(' '))));
+        // Chosen in the list, a folder above is entered.
+        QComboBox* lookIn = QtFileDialogParts(dialog).lookInCombo;
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(lookIn->view(), Qt::Key_Down);
+        QTest::keyClick(lookIn->view(), Qt::Key_Return);
+        QCOMPARE(bytes(dialog.shownFolder()), bytes(at("f")));
+        for (const auto& [name, rows] : {std::pair{"フォルダ", 1}, {"子", 1}, {"孫", 1}, {"x.asx", 1}})
+            chooseByKeys(dialog, QString::fromUtf8(name), rows);
+    });
+    QCOMPARE(MemoText(*part<MemoEdit>(*form, "Memo1")).text(), std::string("deep\r\n"));
+    // What Qt keeps for the next dialog.
+    const QStringList kept = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).value(QStringLiteral("FileDialog/history")).toStringList();
+    QVERIFY(!kept.isEmpty());
+    for (const QString& url : kept)
+        QVERIFY2(!url.contains(QStringLiteral("/proc/")) && QFileInfo(QUrl(url).toLocalFile()).isDir(), qPrintable(url));
+
+    run(&TForm1::C1Click, [&](ByteNameDialog& dialog) {
+        QCOMPARE(bytes(dialog.shownFolder()), bytes(deep));
+        const QStringList items = lookInList(dialog);
+        QCOMPARE(items.mid(0, chain.size()), chain);
+        QCOMPARE(items.count(QStringLiteral("/")), 1);
+        QVERIFY2(!items.join(QLatin1Char(' ')).contains(QStringLiteral("descriptor")), qPrintable(items.join(QLatin1Char(' '))));
+    });
+}
+
+// While the dialog is open, names made and removed in its folder come and
+// go in the list, Shift-JIS ones as UTF-8 ones; hidden ones show with the
+// hidden files, as the view's menu shows them.
+void ByteNamesTest::rowsFollowTheFolder()
+{
+    const auto shows = [](ByteNameDialog& dialog, const QString& name) {
+        QAbstractItemView* view = shownView(dialog);
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+            if (view->model()->index(row, 0, view->rootIndex()).data().toString() == name)
+                return true;
+        return false;
+    };
+    run(&TForm1::C1Click, [&](ByteNameDialog& dialog) {
+        typeName(dialog, folder.path() + QLatin1Char('/'));
+        QCOMPARE(bytes(dialog.shownFolder()), bytes(root));
+        listed(dialog, 10);
+        struct Change {
+            std::function<void()> make;
+            QString name;
+            bool shown;
+        };
+        const Change changes[] = {
+            {[&] { writeBytes(at(kA + kI + ".asx"), "new\n"); }, QStringLiteral("あい.asx"), true},
+            {[&] { writeBytes(at("新.asx"), "new\n"); }, QStringLiteral("新.asx"), true},
+            {[&] { std::filesystem::remove(at(kA + ".asx")); }, QStringLiteral("あ.asx"), false},
+            {[&] { std::filesystem::rename(at(kA + kI + ".asx"), at(kI + kA + ".asx")); }, QStringLiteral("いあ.asx"), true},
+            {[&] { writeBytes(at("." + kTeSuTo + ".asx"), "hidden\n"); }, QStringLiteral(".テスト.asx"), false},
+            {[&] { dialog.setFilter(dialog.filter() | QDir::Hidden); }, QStringLiteral(".テスト.asx"), true},
+            {[&] { dialog.setFilter(dialog.filter() & ~QDir::Hidden); }, QStringLiteral(".テスト.asx"), false},
+        };
+        for (const Change& change : changes) {
+            change.make();
+            // A row that must not show is given the time one would take to.
+            const bool settled = QTest::qWaitFor([&] { return shows(dialog, change.name) == change.shown; }, 5000);
+            if (!change.shown)
+                QTest::qWait(300);
+            QVERIFY2(settled && shows(dialog, change.name) == change.shown, qPrintable(change.name));
+        }
+        QVERIFY(!shows(dialog, QStringLiteral("あい.asx")));
+    });
 }
 
 void ByteNamesTest::proposedAgainAsTheSameBytes()
