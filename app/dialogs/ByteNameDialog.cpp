@@ -95,8 +95,11 @@ ByteNameDialog::ByteNameDialog(QWidget* parent)
     connect(this, &QFileDialog::filterSelected, rows_, &ByteNameRows::refresh);
     // Files made, removed or renamed while the dialog is open.
     connect(watcher_, &QFileSystemWatcher::directoryChanged, rows_, &ByteNameRows::refresh);
-    if (auto* files = qobject_cast<QFileSystemModel*>(rows_->sourceModel()))
+    if (auto* files = qobject_cast<QFileSystemModel*>(rows_->sourceModel())) {
         connect(files, &QFileSystemModel::rootPathChanged, this, &ByteNameDialog::folderShown);
+        // After the rows the list gives back (ByteNameRows).
+        connect(files, &QAbstractItemModel::rowsRemoved, this, &ByteNameDialog::keepShowingFolder, Qt::QueuedConnection);
+    }
 
     // Qt would take the path of a row, or go up or into a folder, by its
     // model's text: the added rows and the folders in /proc/self/fd need
@@ -174,6 +177,22 @@ void ByteNameDialog::folderShown()
         watcher_->addPath(files->rootPath());
     keepRealFoldersInHistory();
     nameShownFolder();
+}
+
+// A folder shown whose row Qt 6.8's model dropped (its listing of the
+// folder above stopped at a name that is no UTF-8) leaves the views on no
+// folder at all once the row is given back.
+void ByteNameDialog::keepShowingFolder()
+{
+    const auto* files = qobject_cast<const QFileSystemModel*>(rows_->sourceModel());
+    if (!files || files->rootPath().isEmpty())
+        return;
+    const QModelIndex shown = rows_->mapFromSource(files->index(files->rootPath()));
+    if (!shown.isValid())
+        return;
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(parts_.listView), static_cast<QAbstractItemView*>(parts_.treeView)})
+        if (view && view->rootIndex() != shown)
+            view->setRootIndex(shown);
 }
 
 void ByteNameDialog::keepRealFoldersInHistory()

@@ -61,6 +61,7 @@ private:
     void activate(const QModelIndex& index);
     void userSelected(const QItemSelection& selected);
     void folderShown();
+    void keepShowingFolder();
     void fillLookIn();
     void nameShownFolder();
     void keepRealFoldersInHistory();

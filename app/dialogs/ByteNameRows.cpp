@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 #include <sys/stat.h>
 
 namespace {
@@ -66,7 +67,22 @@ void ByteNameRows::setSourceModel(QAbstractItemModel* source)
             // again later gets its missing names from the refresh.
             loaded_.insert(QDir::cleanPath(folder));
             if (QDir::cleanPath(folder) == QDir::cleanPath(files_->rootPath()))
-                addSkipped();
+                addSkipped(files_->rootPath());
+        });
+        // Qt's model drops every row its last listing of a folder did not
+        // name: after Qt 6.8's, the names it skipped, folders shown among them.
+        connect(files_, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex& parent) {
+            if (!parent.isValid())
+                return;
+            // Qt removes a row at a time: each folder is read once after.
+            if (thinned_.isEmpty())
+                QMetaObject::invokeMethod(this, [this] {
+                    const QSet<QString> folders = std::exchange(thinned_, {});
+                    for (const QString& folder : folders)
+                        if (files_)
+                            addSkipped(folder);
+                }, Qt::QueuedConnection);
+            thinned_.insert(files_->filePath(parent));
         });
         // Qt re-sorts its rows after the hidden option or the file type
         // changed: the added rows follow it.
@@ -93,7 +109,7 @@ void ByteNameRows::refresh()
     if (!files_)
         return;
     if (loaded_.contains(QDir::cleanPath(files_->rootPath())))
-        addSkipped();
+        addSkipped(files_->rootPath());
     readHidden_ = files_->filter() & QDir::Hidden;
     readPatterns_ = files_->nameFilters();
     folder_ = files_->index(files_->rootPath());
@@ -107,13 +123,12 @@ void ByteNameRows::refresh()
     endInsertRows();
 }
 
-// Qt 6.8's folder listing drops every name that comes after one that is no
-// UTF-8, whatever it is; the model is given each UTF-8 name it would show
-// that its listing left out, as it takes a path asked for by name. Where
-// the listing left none out, this adds nothing.
-void ByteNameRows::addSkipped()
+// Qt 6.8's folder listing stops at the first name that is no UTF-8; the
+// model is given each UTF-8 name it would show that its listing left out,
+// as it takes a path asked for by name. Where the listing left none out,
+// this adds nothing.
+void ByteNameRows::addSkipped(const QString& root)
 {
-    const QString root = files_->rootPath();
     const QModelIndex folder = files_->index(root);
     if (root.isEmpty() || !folder.isValid())
         return;

@@ -61,7 +61,7 @@ private:
     bool holdsExtras(const QModelIndex& proxyParent) const;
     int firstExtraRow() const;
     QVariant extraData(const Entry& entry, int column, int role) const;
-    void addSkipped();
+    void addSkipped(const QString& folder);
     std::vector<Entry> read(const QString& folder) const;
     void sortEntries(std::vector<Entry>& entries) const;
 
@@ -69,6 +69,7 @@ private:
     QPointer<QFileSystemModel> files_;
     QPersistentModelIndex folder_; // in the source
     QSet<QString> loaded_;         // the source's folders read whole, once each
+    QSet<QString> thinned_;        // folders Qt removed rows from, not yet read again
     std::vector<Entry> extras_;
     // What the rows were read under: the hidden option and the file type.
     bool readHidden_ = false;

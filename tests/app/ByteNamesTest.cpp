@@ -3,6 +3,7 @@
 // chooses them by keys or by typing what is shown, and loading, saving over
 // them and the messages use exactly their bytes.
 #include "dialogs/ByteNameDialog.h"
+#include "ChildProcess.h"
 #include "FormFixture.h"
 #include "ModalAnswerer.h"
 #include "platform/QtFileDialogParts.h"
@@ -12,6 +13,7 @@
 #include "editor/MemoText.h"
 #include "text/NameText.h"
 
+#include <QAbstractProxyModel>
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QCompleter>
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -32,6 +35,8 @@
 #include <functional>
 #include <map>
 #include <iterator>
+#include <cstdio>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -205,6 +210,9 @@ void typeName(QFileDialog& dialog, const QString& text)
 class ByteNamesTest : public QObject {
     Q_OBJECT
 
+public:
+    explicit ByteNamesTest(bool privateMounts) : privateMounts_(privateMounts) {}
+
 private slots:
     void initTestCase();
     void cleanupTestCase();
@@ -217,6 +225,7 @@ private slots:
     void folderEnteredAndLeft();
     void lookInListReadsEveryFolderUp();
     void rowsFollowTheFolder();
+    void keptWhereQtsListingStops();
     void proposedAgainAsTheSameBytes();
     void failureNamesTheFileReadably();
 
@@ -224,6 +233,7 @@ private:
     std::string at(const std::string& name) const { return root + "/" + name; }
     void run(void (TForm1::*command)(), std::function<void(ByteNameDialog&)> script, QStringList* boxes = nullptr, const QString& pick = {});
 
+    const bool privateMounts_;
     std::unique_ptr<TForm1> form;
     QTemporaryDir folder;
     std::string root;
@@ -547,6 +557,63 @@ void ByteNamesTest::rowsFollowTheFolder()
     });
 }
 
+// Qt 6.8 lists a folder only up to its first name that is no UTF-8, and
+// its model then drops the rows of every name it did not list. A tmpfs
+// lists the newest name first: a Shift-JIS name made last hides all the
+// others, the folder shown below among them, whenever Qt lists again.
+void ByteNamesTest::keptWhereQtsListingStops()
+{
+    if (!privateMounts_)
+        QSKIP("a tmpfs of the test's own needs root");
+    const std::string fresh = at("tmpfs");
+    QCOMPARE(::mkdir(fresh.c_str(), 0755), 0);
+    QCOMPARE(::mount("pellorin-test", fresh.c_str(), "tmpfs", 0, "mode=0755"), 0);
+    const auto unmount = qScopeGuard([&fresh] { ::umount2(fresh.c_str(), MNT_DETACH); });
+    QCOMPARE(::mkdir((fresh + "/sub").c_str(), 0755), 0);
+    writeBytes(fresh + "/sub/inner.asx", "inner\n");
+    writeBytes(fresh + "/b.asx", "b\n");
+    writeBytes(fresh + "/" + kA + ".asx", "a\n");
+    const QString freshText = QString::fromStdString(fresh);
+    const auto rowsOf = [](ByteNameDialog& dialog) {
+        QStringList names;
+        QAbstractItemView* view = shownView(dialog);
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+            names.append(view->model()->index(row, 0, view->rootIndex()).data().toString());
+        names.sort();
+        return names;
+    };
+    // Once Qt's model has listed the folder again with `made` in it.
+    const auto relisted = [&](ByteNameDialog& dialog, const std::string& made) {
+        writeBytes(fresh + "/" + made, "new\n");
+        auto* files = qobject_cast<QFileSystemModel*>(qobject_cast<QAbstractProxyModel*>(shownView(dialog)->model())->sourceModel());
+        const QModelIndex folderIndex = files->index(freshText);
+        QVERIFY(QTest::qWaitFor([&] {
+            for (int row = 0; row < files->rowCount(folderIndex); ++row)
+                if (files->index(row, 0, folderIndex).data().toString() == QString::fromStdString(made))
+                    return true;
+            return false;
+        }, 10000));
+        QTest::qWait(300);
+    };
+    run(&TForm1::C1Click, [&](ByteNameDialog& dialog) {
+        typeName(dialog, freshText + QLatin1Char('/'));
+        listed(dialog, 3);
+        QVERIFY(QTest::qWaitFor([&] { return rowsOf(dialog) == QStringList({"b.asx", "sub", "あ.asx"}); }, 5000));
+        chooseByKeys(dialog, QStringLiteral("sub"), 3);
+        QCOMPARE(bytes(dialog.shownFolder()), bytes(fresh + "/sub"));
+        relisted(dialog, "c.asx");
+        QCOMPARE(bytes(dialog.shownFolder()), bytes(fresh + "/sub"));
+        QVERIFY(QTest::qWaitFor([&] { return rowsOf(dialog) == QStringList({"inner.asx"}); }, 5000));
+        QTest::keyClick(shownView(dialog), Qt::Key_Backspace);
+        QCOMPARE(bytes(dialog.shownFolder()), bytes(fresh));
+        relisted(dialog, "d.asx");
+        const QStringList all = {"b.asx", "c.asx", "d.asx", "sub", "あ.asx"};
+        QVERIFY2(QTest::qWaitFor([&] { return rowsOf(dialog) == all; }, 5000), qPrintable(rowsOf(dialog).join(QLatin1Char(' '))));
+        chooseByKeys(dialog, QStringLiteral("b.asx"), 5);
+    });
+    QCOMPARE(MemoText(*part<MemoEdit>(*form, "Memo1")).text(), std::string("b\r\n"));
+}
+
 void ByteNamesTest::proposedAgainAsTheSameBytes()
 {
     const std::string path = at(kTeSuTo + "/" + kA + ".asx");
@@ -576,5 +643,20 @@ void ByteNamesTest::failureNamesTheFileReadably()
     QVERIFY2(boxes.first().startsWith(expected), qPrintable(boxes.first()));
 }
 
-QTEST_MAIN(ByteNamesTest)
+int main(int argc, char** argv)
+{
+    // Before any thread starts, so that all of them see the test's mounts.
+    bool privateMounts = geteuid() == 0;
+    try {
+        if (privateMounts)
+            enterPrivateMounts();
+    } catch (const SystemRefused& refused) {
+        std::fprintf(stderr, "no mounts of the test's own: %s\n", refused.reason.c_str());
+        privateMounts = false;
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    ByteNamesTest test(privateMounts);
+    return QTest::qExec(&test, argc, argv);
+}
 #include "ByteNamesTest.moc"

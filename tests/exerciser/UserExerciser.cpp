@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "DialogUser.h"
 #include "FormFixture.h"
 #include "HostileFiles.h"
@@ -16,12 +17,8 @@
 #include <QTest>
 #include <QTextDocument>
 
-#include <cerrno>
-#include <cstring>
 #include <map>
 #include <optional>
-#include <sched.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -358,8 +355,10 @@ bool ownMountNamespace()
 {
     if (geteuid() != 0)
         return false;
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        qInfo("no mount namespace: %s", std::strerror(errno));
+    try {
+        enterPrivateMounts();
+    } catch (const SystemRefused& refused) {
+        qInfo("no mount namespace: %s", refused.reason.c_str());
         return false;
     }
     return true;
