@@ -81,6 +81,10 @@ void ByteNameRows::setSourceModel(QAbstractItemModel* source)
                     for (const QString& folder : folders)
                         if (files_)
                             addSkipped(folder);
+                    // The folder shown, dropped and given back, is another
+                    // row now: its added rows go with the new one.
+                    if (files_ && !folder_.isValid())
+                        refresh();
                 }, Qt::QueuedConnection);
             thinned_.insert(files_->filePath(parent));
         });

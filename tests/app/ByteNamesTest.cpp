@@ -571,6 +571,7 @@ void ByteNamesTest::keptWhereQtsListingStops()
     const auto unmount = qScopeGuard([&fresh] { ::umount2(fresh.c_str(), MNT_DETACH); });
     QCOMPARE(::mkdir((fresh + "/sub").c_str(), 0755), 0);
     writeBytes(fresh + "/sub/inner.asx", "inner\n");
+    writeBytes(fresh + "/sub/" + kI + ".asx", "i\n");
     writeBytes(fresh + "/b.asx", "b\n");
     writeBytes(fresh + "/" + kA + ".asx", "a\n");
     const QString freshText = QString::fromStdString(fresh);
@@ -603,7 +604,8 @@ void ByteNamesTest::keptWhereQtsListingStops()
         QCOMPARE(bytes(dialog.shownFolder()), bytes(fresh + "/sub"));
         relisted(dialog, "c.asx");
         QCOMPARE(bytes(dialog.shownFolder()), bytes(fresh + "/sub"));
-        QVERIFY(QTest::qWaitFor([&] { return rowsOf(dialog) == QStringList({"inner.asx"}); }, 5000));
+        QVERIFY2(QTest::qWaitFor([&] { return rowsOf(dialog) == QStringList({"inner.asx", "い.asx"}); }, 5000),
+                 qPrintable(rowsOf(dialog).join(QLatin1Char(' '))));
         QTest::keyClick(shownView(dialog), Qt::Key_Backspace);
         QCOMPARE(bytes(dialog.shownFolder()), bytes(fresh));
         relisted(dialog, "d.asx");
