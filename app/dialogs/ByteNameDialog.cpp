@@ -108,6 +108,9 @@ ByteNameDialog::ByteNameDialog(QWidget* parent)
             connect(view, &QAbstractItemView::activated, this, &ByteNameDialog::activate);
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
+        // A click on a row that Qt had already selected, for the name in the
+        // field, changes no selection: it points at that row all the same.
+        connect(view, &QAbstractItemView::pressed, this, &ByteNameDialog::pointAtSelection);
     }
     if (QtFileDialogParts::takeOver(parts_.toParentButton, &QToolButton::clicked, *this))
         connect(parts_.toParentButton, &QToolButton::clicked, this, &ByteNameDialog::goToParent);
@@ -247,7 +250,13 @@ std::string ByteNameDialog::chosenPath() const
 void ByteNameDialog::userSelected(const QItemSelection& selected)
 {
     // Rows going away (the folder read again) choose nothing.
-    if (selected.isEmpty() || settingName_ || !userInList_)
+    if (!selected.isEmpty())
+        pointAtSelection();
+}
+
+void ByteNameDialog::pointAtSelection()
+{
+    if (settingName_ || !userInList_ || !parts_.listView)
         return;
     const QModelIndexList rows = parts_.listView->selectionModel()->selectedRows();
     // The row chosen, read before the name field changes: Qt reads the name

@@ -60,6 +60,7 @@ private:
     void goToLookInEntry();
     void activate(const QModelIndex& index);
     void userSelected(const QItemSelection& selected);
+    void pointAtSelection();
     void folderShown();
     void fillLookIn();
     void nameShownFolder();
