@@ -61,6 +61,7 @@ private:
     void activate(const QModelIndex& index);
     void userSelected(const QItemSelection& selected);
     void pointAtSelection();
+    void keepProposalSelected();
     void folderShown();
     void fillLookIn();
     void nameShownFolder();

@@ -138,6 +138,18 @@ def folder_state(folder):
     return state
 
 
+def popups(program):
+    """The program's windows that the window manager leaves alone: menus,
+    lists that pop up."""
+    found = []
+    for window in subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.process.pid)],
+                                 capture_output=True, text=True).stdout.split():
+        info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+        if "Override Redirect State: yes" in info:
+            found.append(window)
+    return found
+
+
 class Program:
     def __init__(self, pellorin, folder, scratch):
         with open(os.path.join(scratch, "app.log"), "ab") as log:
@@ -235,6 +247,9 @@ class Dialog:
         found = [c for c, _ in self.files() if c.name == shown or c.name.startswith(shown + "（")]
         return found[0] if len(found) == 1 else None
 
+    def selected(self):
+        return [c for c, _ in self.files() if c.getState().contains(pyatspi.STATE_SELECTED)]
+
     def button(self, label):
         found = [b for b in find(self.node, pyatspi.ROLE_PUSH_BUTTON) if b.name.startswith(label) and showing(b)]
         return found[0] if len(found) == 1 else None
@@ -248,8 +263,26 @@ class Dialog:
              lambda: button.getState().contains(pyatspi.STATE_ENABLED), 10)
         self.click(button)
 
+    def type_name(self, text, what):
+        """Clicks the name field and types text in place of its own."""
+        field = need(f"{what}: no name field", lambda: [t for t in find(self.node, pyatspi.ROLE_TEXT) if showing(t)][0])
+        self.click(field)
+        need(f"{what}: the name field took no focus", lambda: field.getState().contains(pyatspi.STATE_FOCUSED), 10)
+        # Over the name the dialog proposes.
+        xdotool("key", "ctrl+a")
+        xdotool("type", "--delay", "40", text)
+        if not wait_for(lambda: field.queryText().getText(0, -1) == text, 10):
+            raise Failed(f"{what}: the name field shows {field.queryText().getText(0, -1)!r}, not {text!r}")
+
     def gone(self):
         return not self.program.dialog(self.kind) and not x_window(TITLES[self.kind])
+
+
+def shown(name):
+    try:
+        return name.decode()
+    except UnicodeDecodeError:
+        return name.decode("cp932")
 
 
 def hex_of(name):
@@ -259,6 +292,7 @@ def hex_of(name):
 def file_cases(folder, program, template):
     # Saves, by the rows that read alike. The second one runs while the
     # dialog proposes the first one's file, as after any save.
+    proposed = None
     for name, what in [("テスト.asx".encode("cp932"), "the Shift-JIS テスト.asx"),
                        ("テスト.asx".encode(), "the UTF-8 テスト.asx")]:
         for other, contents in FILES.items():
@@ -269,6 +303,11 @@ def file_cases(folder, program, template):
         case = f"save: {what}'s row clicked, then 保存"
         dialog = program.open_dialog("save")
         row = need(f"{case}: no row of size {len(FILES[name])}", lambda: dialog.row_of_size(len(FILES[name])))
+        if proposed:
+            # The row shown selected is the file proposed, not its twin.
+            check(wait_for(lambda: [c.name for c in dialog.selected()] == [dialog.row_of_size(len(FILES[proposed])).name],
+                           10) is True,
+                  f"{case}: the proposed file's row was the one selected")
         dialog.choose(row, case)
         alert = need(f"{case}: no replace question", lambda: program.alerts()[0], 20)
         question = " ".join(label.name for label in find(alert, pyatspi.ROLE_LABEL))
@@ -283,15 +322,29 @@ def file_cases(folder, program, template):
         check(after[target] == template, f"{case}: the page's bytes went to that file")
         changed = sorted(p for p in set(before) | set(after) if p != target and before.get(p) != after.get(p))
         check(not changed, f"{case}: no other file changed {changed}")
+        proposed = name
 
     # Loads, by each row of a file: the twins and the names that read alike.
     for name, contents in FILES.items():
         with open(at(folder, name), "wb") as f:
             f.write(contents)
-    for name, contents in FILES.items():
-        case = f"open: the row of {name.decode(errors='replace')} ({hex_of(name)}) clicked, then 開く"
+    # Each row clicked; and once after typing the name that two rows read
+    # as, which selects the UTF-8 one already: the click still chooses it.
+    for name, typed in [*((name, None) for name in FILES), ("テスト.asx".encode(), "テスト.asx")]:
+        contents = FILES[name]
+        case = f"open: the row of {shown(name)} ({hex_of(name)}) clicked, then 開く"
         dialog = program.open_dialog("open")
         row = need(f"{case}: no row of size {len(contents)}", lambda: dialog.row_of_size(len(contents)))
+        if typed:
+            case = f"open: {typed} typed, " + case[len("open: "):]
+            dialog.type_name(typed, case)
+            # The names that fit show in a popup; the first click on the row
+            # only closes it. The next one, not so soon as to make a
+            # double-click, is the one that counts.
+            need(f"{case}: no list of the names that fit", lambda: popups(program), 10)
+            dialog.click(row)
+            need(f"{case}: the list of the names that fit stayed", lambda: not popups(program), 10)
+            time.sleep(1)
         dialog.choose(row, case)
         need(f"{case}: the dialog stayed", dialog.gone)
         expected = contents.decode("cp932").replace("\r\n", "\n")
@@ -306,11 +359,7 @@ def folder_case(folder, program, kind, name):
     case = f"{kind}: the folder {name.decode('cp932')} ({hex_of(name)}) clicked, then {BUTTONS[kind]}"
     before = folder_state(folder)
     dialog = program.open_dialog(kind)
-    field = need(f"{case}: no name field", lambda: [t for t in find(dialog.node, pyatspi.ROLE_TEXT) if showing(t)][0])
-    dialog.click(field)
-    need(f"{case}: the name field took no focus", lambda: field.getState().contains(pyatspi.STATE_FOCUSED), 10)
-    xdotool("type", "--delay", "40", "plain1.asx")
-    need(f"{case}: the name typed did not show", lambda: field.queryText().getText(0, -1) == "plain1.asx", 10)
+    dialog.type_name("plain1.asx", case)
     row = need(f"{case}: no row {name.decode('cp932')}", lambda: dialog.row_named(name.decode("cp932")))
     dialog.click(row)
     need(f"{case}: the row clicked was not selected", lambda: row.getState().contains(pyatspi.STATE_SELECTED), 10)
