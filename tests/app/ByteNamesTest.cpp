@@ -452,6 +452,9 @@ void ByteNamesTest::proposedAgainAsTheSameBytes()
     run(&TForm1::ASX21Click, [&](ByteNameDialog& dialog) {
         QCOMPARE(bytes(dialog.shownFolder()), bytes(at(kTeSuTo)));
         QCOMPARE(nameField(dialog)->text(), QStringLiteral("あ.asx"));
+        // Shown selected: the proposed row, not the twin Qt selects for the name.
+        QItemSelectionModel* selection = shownView(dialog)->selectionModel();
+        QTRY_VERIFY_WITH_TIMEOUT(selection->selectedRows().size() == 1 && italic(selection->selectedRows().constFirst()), 10000);
         QTest::keyClick(nameField(dialog), Qt::Key_Return);
     });
     QCOMPARE(bytes(part<FileDialog>(*form, "OpenDialog2")->FileName()), bytes(path));
