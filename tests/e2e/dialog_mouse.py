@@ -121,6 +121,35 @@ def x_geometry(window):
     return value["Absolute upper-left X"], value["Absolute upper-left Y"], value["Width"], value["Height"]
 
 
+def x_window_of(top):
+    """The X window that shows top, a window of the accessibility tree: the
+    one of its title and size."""
+    size = extents(top)[2:]
+    fits = [w for w in subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(top.name)}$"],
+                                      capture_output=True, text=True).stdout.split() if x_geometry(w)[2:] == size]
+    return fits[0] if len(fits) == 1 else None
+
+
+told = set()
+
+
+def click(top, node):
+    """Clicks the middle of node, in the window top: where node sits in it,
+    as AT-SPI says, from where the X server shows that window."""
+    window = need(f"no window {top.name} of {extents(top)[2:]} on the X server", lambda: x_window_of(top))
+    real = x_geometry(window)
+    qt = extents(top)
+    if real[:2] != qt[:2] and (top.getRoleName(), top.name) not in told:
+        told.add((top.getRoleName(), top.name))
+        print(f"note {top.name}: shown at {real[:2]} by the X server, at {qt[:2]} to AT-SPI", flush=True)
+    x, y, w, h = extents(node)
+    if w <= 0 or h <= 0:
+        raise Failed(f"{node.name!r} shows nowhere")
+    x, y = real[0] + x - qt[0] + w // 2, real[1] + y - qt[1] + h // 2
+    xdotool("mousemove", "--sync", str(x), str(y))
+    xdotool("click", "1")
+
+
 def at(folder, *names):
     """A path in folder, the names given as bytes or text."""
     return os.path.join(folder, *(os.fsdecode(n) for n in names))
@@ -209,23 +238,9 @@ class Dialog:
     def __init__(self, program, kind):
         self.program, self.kind = program, kind
         self.node = need(f"no dialog {TITLES[kind]}", lambda: program.dialog(kind))
-        self.window = need(f"no window {TITLES[kind]} on the X server", lambda: x_window(TITLES[kind]))
-
-    def screen_point(self, node):
-        """The middle of node, on the screen as the X server shows it."""
-        real = x_geometry(self.window)
-        qt = extents(self.node)
-        if real[2:] != qt[2:]:
-            raise Failed(f"the dialog is {real[2]}×{real[3]} on the X server but {qt[2]}×{qt[3]} to AT-SPI")
-        x, y, w, h = extents(node)
-        if w <= 0 or h <= 0:
-            raise Failed(f"{node.name!r} shows nowhere")
-        return real[0] + x - qt[0] + w // 2, real[1] + y - qt[1] + h // 2
 
     def click(self, node):
-        x, y = self.screen_point(node)
-        xdotool("mousemove", "--sync", str(x), str(y))
-        xdotool("click", "1")
+        click(self.node, node)
 
     def files(self):
         """The list's rows: each name cell with the size shown on its line."""
@@ -315,7 +330,7 @@ def file_cases(folder, program, template):
         check(hex_of(name) in question, f"{case}: the question names its bytes ({question!r})")
         yes = need(f"{case}: no はい in the question", lambda: [b for b in find(alert, pyatspi.ROLE_PUSH_BUTTON)
                                                                if b.name.startswith("はい")][0])
-        dialog.click(yes)
+        click(alert, yes)
         need(f"{case}: the dialog stayed", dialog.gone)
         wait_for(lambda: folder_state(folder)[target] == template, 20)
         after = folder_state(folder)
