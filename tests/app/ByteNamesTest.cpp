@@ -180,7 +180,8 @@ void chooseByKeys(QFileDialog& dialog, const QString& name, int rows, bool butto
     chooseRow(dialog, name, rows, button ? Road::KeysAndButton : Road::Enter);
 }
 
-void typeName(QFileDialog& dialog, const QString& text)
+// Types `text` into the name field, without Enter.
+void enterName(QFileDialog& dialog, const QString& text)
 {
     QLineEdit* nameEdit = nameField(dialog);
     activate(dialog);
@@ -196,7 +197,12 @@ void typeName(QFileDialog& dialog, const QString& text)
         QApplication::sendEvent(nameEdit, &typed);
     }
     QCOMPARE(nameEdit->text(), text);
-    QTest::keyClick(nameEdit, Qt::Key_Return);
+}
+
+void typeName(QFileDialog& dialog, const QString& text)
+{
+    enterName(dialog, text);
+    QTest::keyClick(nameField(dialog), Qt::Key_Return);
 }
 
 } // namespace
@@ -321,7 +327,7 @@ void ByteNamesTest::chosenLoadedAndSavedOver_data()
     QTest::addColumn<QString>("shown"); // the row chosen when `typed` is empty
     QTest::addColumn<QString>("which"); // of rows that read alike
     QTest::addColumn<int>("road");
-    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("typed"); // before the row is chosen, if any
     QTest::addColumn<QString>("pick"); // the bytes answered when asked which
     QTest::addColumn<QByteArray>("name");
     const QByteArray teSuTo = QByteArray::fromStdString(kTeSuTo + ".asx");
@@ -337,6 +343,8 @@ void ByteNamesTest::chosenLoadedAndSavedOver_data()
     QTest::newRow("あ.asx by keys") << "あ.asx" << "" << enter << "" << "" << a;
     QTest::newRow("あ.asx by keys and the button") << "あ.asx" << "" << button << "" << "" << a;
     QTest::newRow("FF 41 by keys") << kBox + "A.asx" << "" << enter << "" << "" << QByteArray("\xFF\x41.asx");
+    // The name typed selects the UTF-8 row already: a click on it still chooses it.
+    QTest::newRow("テスト.asx typed, then the plain row clicked, then the button") << "テスト.asx" << "plain" << click << "テスト.asx" << "" << QByteArray("テスト.asx");
     QTest::newRow("テスト.asx typed: asked, Shift-JIS answered") << "" << "" << 0 << "テスト.asx" << sjis << teSuTo;
     QTest::newRow("テスト.asx typed: asked, UTF-8 answered") << "" << "" << 0 << "テスト.asx" << "E3 83 86" << QByteArray("テスト.asx");
     QTest::newRow("Ⅰ.asx typed: asked, IBM's answered") << "" << "" << 0 << "Ⅰ.asx" << "FA 4A" << QByteArray::fromStdString(kIbmOne + ".asx");
@@ -359,10 +367,17 @@ void ByteNamesTest::chosenLoadedAndSavedOver()
     QFETCH(QByteArray, name);
     const std::string path = at(name.toStdString());
     const auto choose = [&](ByteNameDialog& dialog) {
-        if (typed.isEmpty())
-            chooseRow(dialog, shown, 10, Road(road), which);
-        else
+        if (shown.isEmpty()) {
             typeName(dialog, typed);
+            return;
+        }
+        if (!typed.isEmpty()) {
+            enterName(dialog, typed);
+            // As the user's first click elsewhere does.
+            if (QCompleter* names = nameField(dialog)->completer())
+                names->popup()->hide();
+        }
+        chooseRow(dialog, shown, 10, Road(road), which);
     };
     std::map<std::string, std::string> before;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
