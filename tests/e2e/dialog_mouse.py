@@ -269,10 +269,26 @@ class Dialog:
         found = [b for b in find(self.node, pyatspi.ROLE_PUSH_BUTTON) if b.name.startswith(label) and showing(b)]
         return found[0] if len(found) == 1 else None
 
+    def steady(self, locate, what):
+        """The row that locate finds, once it stays in its place: the list
+        still moves while Qt and the dialog read the folder."""
+        seen = []
+
+        def probe():
+            row = locate()
+            seen.append((row.name, extents(row)) if row else None)
+            return row if len(seen) >= 3 and seen[-1] and seen[-3:].count(seen[-1]) == 3 else None
+        return need(what, probe)
+
+    def click_row(self, row, what):
+        """Clicks row, and waits until it is the one row selected."""
+        self.click(row)
+        if not wait_for(lambda: [c.name for c in self.selected()] == [row.name], 10):
+            raise Failed(f"{what}: {row.name!r} clicked, but {[c.name for c in self.selected()]} selected")
+
     def choose(self, row, what):
         """Clicks the row, then the dialog's button once it takes it."""
-        self.click(row)
-        need(f"{what}: the row clicked was not selected", lambda: row.getState().contains(pyatspi.STATE_SELECTED), 10)
+        self.click_row(row, what)
         button = need(f"{what}: no button {BUTTONS[self.kind]}", lambda: self.button(BUTTONS[self.kind]))
         need(f"{what}: the button {BUTTONS[self.kind]} stayed disabled",
              lambda: button.getState().contains(pyatspi.STATE_ENABLED), 10)
@@ -283,11 +299,26 @@ class Dialog:
         field = need(f"{what}: no name field", lambda: [t for t in find(self.node, pyatspi.ROLE_TEXT) if showing(t)][0])
         self.click(field)
         need(f"{what}: the name field took no focus", lambda: field.getState().contains(pyatspi.STATE_FOCUSED), 10)
+        def shown():
+            return field.queryText().getText(0, -1)
         # Over the name the dialog proposes.
-        xdotool("key", "ctrl+a")
-        xdotool("type", "--delay", "40", text)
-        if not wait_for(lambda: field.queryText().getText(0, -1) == text, 10):
-            raise Failed(f"{what}: the name field shows {field.queryText().getText(0, -1)!r}, not {text!r}")
+        xdotool("key", "ctrl+a", "BackSpace")
+        need(f"{what}: the name field was not emptied", lambda: shown() == "", 10)
+        # xdotool types a character that no key has by lending it a key for
+        # a moment; on a loaded machine the program may read that key after
+        # it was given back. What came out wrong is taken back, as a person
+        # does, and typed again.
+        for i, character in enumerate(text):
+            for _ in range(5):
+                xdotool("type", character)
+                wait_for(lambda: shown() != text[:i], 3)
+                if shown() == text[:i + 1]:
+                    break
+                for _ in range(len(shown()) - i):
+                    xdotool("key", "BackSpace")
+                need(f"{what}: the name field shows {shown()!r}, not {text[:i]!r}", lambda: shown() == text[:i], 10)
+            else:
+                raise Failed(f"{what}: the name field shows {shown()!r}, not {text[:i + 1]!r}")
 
     def gone(self):
         return not self.program.dialog(self.kind) and not x_window(TITLES[self.kind])
@@ -317,7 +348,7 @@ def file_cases(folder, program, template):
         target = os.path.join(folder, os.fsdecode(name))
         case = f"save: {what}'s row clicked, then 保存"
         dialog = program.open_dialog("save")
-        row = need(f"{case}: no row of size {len(FILES[name])}", lambda: dialog.row_of_size(len(FILES[name])))
+        row = dialog.steady(lambda: dialog.row_of_size(len(FILES[name])), f"{case}: no row of size {len(FILES[name])}")
         if proposed:
             # The row shown selected is the file proposed, not its twin.
             check(wait_for(lambda: [c.name for c in dialog.selected()] == [dialog.row_of_size(len(FILES[proposed])).name],
@@ -349,7 +380,7 @@ def file_cases(folder, program, template):
         contents = FILES[name]
         case = f"open: the row of {shown(name)} ({hex_of(name)}) clicked, then 開く"
         dialog = program.open_dialog("open")
-        row = need(f"{case}: no row of size {len(contents)}", lambda: dialog.row_of_size(len(contents)))
+        row = dialog.steady(lambda: dialog.row_of_size(len(contents)), f"{case}: no row of size {len(contents)}")
         if typed:
             case = f"open: {typed} typed, " + case[len("open: "):]
             dialog.type_name(typed, case)
@@ -375,9 +406,8 @@ def folder_case(folder, program, kind, name):
     before = folder_state(folder)
     dialog = program.open_dialog(kind)
     dialog.type_name("plain1.asx", case)
-    row = need(f"{case}: no row {name.decode('cp932')}", lambda: dialog.row_named(name.decode("cp932")))
-    dialog.click(row)
-    need(f"{case}: the row clicked was not selected", lambda: row.getState().contains(pyatspi.STATE_SELECTED), 10)
+    row = dialog.steady(lambda: dialog.row_named(name.decode("cp932")), f"{case}: no row {name.decode('cp932')}")
+    dialog.click_row(row, case)
     # Qt's save dialog offers 開く for a folder.
     button = need(f"{case}: no button", lambda: dialog.button(BUTTONS[kind]) or dialog.button("開く"))
     need(f"{case}: the button stayed disabled", lambda: button.getState().contains(pyatspi.STATE_ENABLED), 10)
