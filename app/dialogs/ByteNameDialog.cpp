@@ -111,6 +111,9 @@ ByteNameDialog::ByteNameDialog(QWidget* parent)
             connect(view, &QAbstractItemView::activated, this, &ByteNameDialog::activate);
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
+        // A click on a row that Qt had already selected, for the name in the
+        // field, changes no selection: it points at that row all the same.
+        connect(view, &QAbstractItemView::pressed, this, &ByteNameDialog::pointAtSelection);
     }
     if (QtFileDialogParts::takeOver(parts_.toParentButton, &QToolButton::clicked, *this))
         connect(parts_.toParentButton, &QToolButton::clicked, this, &ByteNameDialog::goToParent);
@@ -131,6 +134,9 @@ ByteNameDialog::ByteNameDialog(QWidget* parent)
     }
     if (parts_.fileNameEdit)
         connect(parts_.fileNameEdit, &QLineEdit::textEdited, this, [this] { typed_ = true; });
+    // The added rows come in after Qt's, the proposed one among them.
+    connect(rows_, &QAbstractItemModel::rowsInserted, this, &ByteNameDialog::keepProposalSelected, Qt::QueuedConnection);
+    connect(rows_, &QAbstractItemModel::layoutChanged, this, &ByteNameDialog::keepProposalSelected, Qt::QueuedConnection);
 
     if (!lastByteFolder().empty() && directory().absolutePath() == QString::fromStdString(nearestUtf8Folder(lastByteFolder())))
         showFolder(lastByteFolder());
@@ -266,7 +272,34 @@ std::string ByteNameDialog::chosenPath() const
 void ByteNameDialog::userSelected(const QItemSelection& selected)
 {
     // Rows going away (the folder read again) choose nothing.
-    if (selected.isEmpty() || settingName_ || !userInList_)
+    if (selected.isEmpty() || settingName_)
+        return;
+    if (userInList_)
+        pointAtSelection();
+    else
+        keepProposalSelected();
+}
+
+// Qt selects the row that the name field's text names once the folder is
+// read: for a proposed Shift-JIS file, its UTF-8 twin's. The row selected
+// is the proposed file's until the user points or types elsewhere.
+void ByteNameDialog::keepProposalSelected()
+{
+    if (!proposal_ || pointed_ || typed_ || !parts_.listView || !parts_.fileNameEdit || proposal_->in != shownFolder()
+        || proposal_->text != parts_.fileNameEdit->text())
+        return;
+    const QModelIndex row = rows_->indexOf(pellorin::nameOf(proposal_->path));
+    QItemSelectionModel* selection = parts_.listView->selectionModel();
+    if (!row.isValid() || selection->selectedRows() == QModelIndexList{row})
+        return;
+    settingName_ = true;
+    selection->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    settingName_ = false;
+}
+
+void ByteNameDialog::pointAtSelection()
+{
+    if (settingName_ || !userInList_ || !parts_.listView)
         return;
     const QModelIndexList rows = parts_.listView->selectionModel()->selectedRows();
     // The row chosen, read before the name field changes: Qt reads the name

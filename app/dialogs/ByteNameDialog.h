@@ -60,6 +60,8 @@ private:
     void goToLookInEntry();
     void activate(const QModelIndex& index);
     void userSelected(const QItemSelection& selected);
+    void pointAtSelection();
+    void keepProposalSelected();
     void folderShown();
     void keepShowingFolder();
     void fillLookIn();

@@ -186,7 +186,8 @@ void chooseByKeys(QFileDialog& dialog, const QString& name, int rows, bool butto
     chooseRow(dialog, name, rows, button ? Road::KeysAndButton : Road::Enter);
 }
 
-void typeName(QFileDialog& dialog, const QString& text)
+// Types `text` into the name field, without Enter.
+void enterName(QFileDialog& dialog, const QString& text)
 {
     QLineEdit* nameEdit = nameField(dialog);
     activate(dialog);
@@ -202,7 +203,12 @@ void typeName(QFileDialog& dialog, const QString& text)
         QApplication::sendEvent(nameEdit, &typed);
     }
     QCOMPARE(nameEdit->text(), text);
-    QTest::keyClick(nameEdit, Qt::Key_Return);
+}
+
+void typeName(QFileDialog& dialog, const QString& text)
+{
+    enterName(dialog, text);
+    QTest::keyClick(nameField(dialog), Qt::Key_Return);
 }
 
 } // namespace
@@ -334,7 +340,7 @@ void ByteNamesTest::chosenLoadedAndSavedOver_data()
     QTest::addColumn<QString>("shown"); // the row chosen when `typed` is empty
     QTest::addColumn<QString>("which"); // of rows that read alike
     QTest::addColumn<int>("road");
-    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("typed"); // before the row is chosen, if any
     QTest::addColumn<QString>("pick"); // the bytes answered when asked which
     QTest::addColumn<QByteArray>("name");
     const QByteArray teSuTo = QByteArray::fromStdString(kTeSuTo + ".asx");
@@ -350,6 +356,8 @@ void ByteNamesTest::chosenLoadedAndSavedOver_data()
     QTest::newRow("あ.asx by keys") << "あ.asx" << "" << enter << "" << "" << a;
     QTest::newRow("あ.asx by keys and the button") << "あ.asx" << "" << button << "" << "" << a;
     QTest::newRow("FF 41 by keys") << kBox + "A.asx" << "" << enter << "" << "" << QByteArray("\xFF\x41.asx");
+    // The name typed selects the UTF-8 row already: a click on it still chooses it.
+    QTest::newRow("テスト.asx typed, then the plain row clicked, then the button") << "テスト.asx" << "plain" << click << "テスト.asx" << "" << QByteArray("テスト.asx");
     QTest::newRow("テスト.asx typed: asked, Shift-JIS answered") << "" << "" << 0 << "テスト.asx" << sjis << teSuTo;
     QTest::newRow("テスト.asx typed: asked, UTF-8 answered") << "" << "" << 0 << "テスト.asx" << "E3 83 86" << QByteArray("テスト.asx");
     QTest::newRow("Ⅰ.asx typed: asked, IBM's answered") << "" << "" << 0 << "Ⅰ.asx" << "FA 4A" << QByteArray::fromStdString(kIbmOne + ".asx");
@@ -372,10 +380,17 @@ void ByteNamesTest::chosenLoadedAndSavedOver()
     QFETCH(QByteArray, name);
     const std::string path = at(name.toStdString());
     const auto choose = [&](ByteNameDialog& dialog) {
-        if (typed.isEmpty())
-            chooseRow(dialog, shown, 10, Road(road), which);
-        else
+        if (shown.isEmpty()) {
             typeName(dialog, typed);
+            return;
+        }
+        if (!typed.isEmpty()) {
+            enterName(dialog, typed);
+            // As the user's first click elsewhere does.
+            if (QCompleter* names = nameField(dialog)->completer())
+                names->popup()->hide();
+        }
+        chooseRow(dialog, shown, 10, Road(road), which);
     };
     std::map<std::string, std::string> before;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
@@ -626,6 +641,9 @@ void ByteNamesTest::proposedAgainAsTheSameBytes()
     run(&TForm1::ASX21Click, [&](ByteNameDialog& dialog) {
         QCOMPARE(bytes(dialog.shownFolder()), bytes(at(kTeSuTo)));
         QCOMPARE(nameField(dialog)->text(), QStringLiteral("あ.asx"));
+        // Shown selected: the proposed row, not the twin Qt selects for the name.
+        QItemSelectionModel* selection = shownView(dialog)->selectionModel();
+        QTRY_VERIFY_WITH_TIMEOUT(selection->selectedRows().size() == 1 && italic(selection->selectedRows().constFirst()), 10000);
         QTest::keyClick(nameField(dialog), Qt::Key_Return);
     });
     QCOMPARE(bytes(part<FileDialog>(*form, "OpenDialog2")->FileName()), bytes(path));

@@ -1,0 +1,482 @@
+"""The file dialogs' mouse roads, taken with a real X mouse under IceWM: a
+row clicked, then the dialog's button (and はい to the replace question),
+uses the file or folder of the row clicked, whatever its name's bytes.
+Rows and buttons are found on screen through the accessibility tree: where
+each sits in its window, as AT-SPI says, and where that window is, as the
+X server says. The files' bytes are compared afterwards, and a load is
+judged by the editor's text as AT-SPI reads it.
+
+Runs inside a D-Bus session of its own on an X server of its own (DISPLAY).
+Usage: dialog_mouse.py PELLORIN TEMPLATE_BYTES SCRATCH
+  TEMPLATE_BYTES: the file that ASX-1's page saves as at start.
+Environment: PELLORIN_WINDOW_TITLE.
+"""
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import Atspi, GLib
+
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+EDITOR = "ASX-1 のテキスト（バナーつきのエントリ）"
+TITLES = {"open": "開く", "save": "名前を付けて保存"}
+MENU_KEYS = {"open": "1", "save": "2"}
+BUTTONS = {"open": "開く", "save": "保存"}
+
+
+def page_text(text):
+    """A page's text as saved: code page 932, CR LF."""
+    return text.replace("\n", "\r\n").encode("cp932")
+
+
+# The files of the folder, each with contents of its own; the sizes differ
+# too, so that a row is known on screen by its size column. The twins are
+# NEC's and IBM's codes of one character ("Ⅰ").
+FILES = {
+    "テスト.asx".encode(): page_text('<ASX version = "3.0">\n<Title>UTF-8 の名前</Title>\n</ASX>\n'),
+    "テスト.asx".encode("cp932"): page_text('<ASX version = "3.0">\n<Title>Shift-JIS の名前のファイル</Title>\n</ASX>\n'),
+    b"\x87\x54.asx": page_text('<ASX version = "3.0">\n<Title>NEC の Ⅰ</Title>\n<Abstract>一</Abstract>\n</ASX>\n'),
+    b"\xfa\x4a.asx": page_text('<ASX version = "3.0">\n<Title>IBM の Ⅰ</Title>\n<Abstract>二つ目の双子</Abstract>\n'
+                              '</ASX>\n'),
+}
+# Folders, each holding one file whose name says which folder shows.
+FOLDERS = {"別".encode("cp932"): "別の中.asx", b"plain": "plain-inside.asx"}
+
+failures = []
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+    return ok
+
+
+def wait_for(probe, seconds=30):
+    """What probe finds once it finds something; None when time runs out."""
+    deadline = time.monotonic() + seconds
+    while True:
+        while GLib.MainContext.default().iteration(False):
+            pass
+        try:
+            found = probe()
+        except Exception:  # the tree changes while it is read
+            found = None
+        if found or time.monotonic() > deadline:
+            return found
+        time.sleep(0.1)
+
+
+class Failed(Exception):
+    pass
+
+
+def need(what, probe, seconds=30):
+    found = wait_for(probe, seconds)
+    if not found:
+        raise Failed(what)
+    return found
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True)
+
+
+def walk(node):
+    yield node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def find(root, role, name=None):
+    return [n for n in walk(root) if n.getRole() == role and (name is None or n.name == name)]
+
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def extents(node):
+    e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return e.x, e.y, e.width, e.height
+
+
+def x_window(title):
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                         capture_output=True, text=True).stdout.split()
+    return ids[0] if ids else None
+
+
+def x_geometry(window):
+    """Where the X server shows a window's inside: x, y, width, height."""
+    info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True, check=True).stdout
+    value = {k: int(v) for k, v in re.findall(r"^\s*(Absolute upper-left X|Absolute upper-left Y|Width|Height):\s+(-?\d+)",
+                                              info, re.M)}
+    return value["Absolute upper-left X"], value["Absolute upper-left Y"], value["Width"], value["Height"]
+
+
+def x_window_of(top):
+    """The X window that shows top, a window of the accessibility tree: the
+    one of its title and size."""
+    size = extents(top)[2:]
+    fits = [w for w in subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(top.name)}$"],
+                                      capture_output=True, text=True).stdout.split() if x_geometry(w)[2:] == size]
+    return fits[0] if len(fits) == 1 else None
+
+
+told = set()
+
+
+def click(top, node):
+    """Clicks the middle of node, in the window top: where node sits in it,
+    as AT-SPI says, from where the X server shows that window."""
+    window = need(f"no window {top.name} of {extents(top)[2:]} on the X server", lambda: x_window_of(top))
+    real = x_geometry(window)
+    qt = extents(top)
+    if real[:2] != qt[:2] and (top.getRoleName(), top.name) not in told:
+        told.add((top.getRoleName(), top.name))
+        print(f"note {top.name}: shown at {real[:2]} by the X server, at {qt[:2]} to AT-SPI", flush=True)
+    x, y, w, h = extents(node)
+    if w <= 0 or h <= 0:
+        raise Failed(f"{node.name!r} shows nowhere")
+    x, y = real[0] + x - qt[0] + w // 2, real[1] + y - qt[1] + h // 2
+    xdotool("mousemove", "--sync", str(x), str(y))
+    xdotool("click", "1")
+
+
+def at(folder, *names):
+    """A path in folder, the names given as bytes or text."""
+    return os.path.join(folder, *(os.fsdecode(n) for n in names))
+
+
+def folder_state(folder):
+    """Every name and file's bytes under folder."""
+    state = {}
+    for top, dirs, files in os.walk(folder):
+        for name in dirs:
+            state[os.path.join(top, name)] = None
+        for name in files:
+            with open(os.path.join(top, name), "rb") as f:
+                state[os.path.join(top, name)] = f.read()
+    return state
+
+
+def popups(program):
+    """The program's windows that the window manager leaves alone: menus,
+    lists that pop up."""
+    found = []
+    for window in subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.process.pid)],
+                                 capture_output=True, text=True).stdout.split():
+        info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+        if "Override Redirect State: yes" in info:
+            found.append(window)
+    return found
+
+
+class Program:
+    def __init__(self, pellorin, folder, scratch):
+        with open(os.path.join(scratch, "app.log"), "ab") as log:
+            self.process = subprocess.Popen([pellorin], cwd=folder, stdout=log, stderr=log,
+                                            env=dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
+
+        def registered():
+            desktop = pyatspi.Registry.getDesktop(0)
+            for i in range(desktop.childCount):
+                candidate = desktop.getChildAtIndex(i)
+                if candidate is not None and candidate.get_process_id() == self.process.pid:
+                    return candidate
+        self.app = need(f"the program (process {self.process.pid}) did not register with the accessibility bus",
+                        registered, 60)
+        # What the program says now, not what an earlier answer left.
+        self.app.set_cache_mask(Atspi.Cache.NONE)
+        title = os.environ["PELLORIN_WINDOW_TITLE"]
+        self.frame = need("no main window", lambda: find(self.app, pyatspi.ROLE_FRAME, title)[0], 60)
+        xdotool("windowfocus", "--sync", need("no main window on the X server", lambda: x_window(title), 60))
+        need("the main window did not become active", lambda: self.frame.getState().contains(pyatspi.STATE_ACTIVE))
+
+    def end(self):
+        self.process.send_signal(signal.SIGTERM)
+        try:
+            code = self.process.wait(20)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            code = "none within 20 s"
+        check(code == 0, f"SIGTERM ended the program with exit code {code}")
+
+    def editor_text(self):
+        editor = find(self.frame, pyatspi.ROLE_TEXT, EDITOR)[0]
+        return editor.queryText().getText(0, -1)
+
+    def alerts(self):
+        return [a for a in find(self.app, pyatspi.ROLE_ALERT) if showing(a)]
+
+    def dialog(self, kind):
+        found = [d for d in find(self.app, pyatspi.ROLE_DIALOG, TITLES[kind]) if showing(d)]
+        return found[0] if found else None
+
+    def open_dialog(self, kind):
+        """Alt+F, then the item's key once the menu shows."""
+        menu = find(self.frame, pyatspi.ROLE_POPUP_MENU)[0]
+        for _ in range(5):
+            xdotool("key", "alt+f")
+            if wait_for(lambda: showing(menu), 4):
+                break
+        else:
+            raise Failed("the File menu did not open")
+        xdotool("key", MENU_KEYS[kind])
+        return Dialog(self, kind)
+
+
+class Dialog:
+    def __init__(self, program, kind):
+        self.program, self.kind = program, kind
+        self.node = need(f"no dialog {TITLES[kind]}", lambda: program.dialog(kind))
+
+    def click(self, node):
+        click(self.node, node)
+
+    def files(self):
+        """The list's rows: each name cell with the size shown on its line."""
+        tree = [t for t in find(self.node, pyatspi.ROLE_TREE) if showing(t)][0]
+        header = {h.name: extents(h) for h in find(tree, pyatspi.ROLE_TABLE_COLUMN_HEADER)}
+        cells = [(c, extents(c)) for c in find(tree, pyatspi.ROLE_TABLE_CELL)]
+
+        def in_column(e, column):
+            return header[column][0] <= e[0] + e[2] // 2 < header[column][0] + header[column][2]
+        sizes = {e[1]: c.name for c, e in cells if in_column(e, "サイズ")}
+        return [(c, sizes.get(e[1], "")) for c, e in cells if in_column(e, "名前") and e[3] > 0]
+
+    def row_of_size(self, size):
+        found = [c for c, shown in self.files() if re.match(rf"{size}\D", shown)]
+        return found[0] if len(found) == 1 else None
+
+    def row_named(self, shown):
+        # A name cell reads the name, and what kind of name it is after it.
+        found = [c for c, _ in self.files() if c.name == shown or c.name.startswith(shown + "（")]
+        return found[0] if len(found) == 1 else None
+
+    def selected(self):
+        return [c for c, _ in self.files() if c.getState().contains(pyatspi.STATE_SELECTED)]
+
+    def button(self, label):
+        found = [b for b in find(self.node, pyatspi.ROLE_PUSH_BUTTON) if b.name.startswith(label) and showing(b)]
+        return found[0] if len(found) == 1 else None
+
+    def steady(self, locate, what):
+        """The row that locate finds, once it stays in its place: the list
+        still moves while Qt and the dialog read the folder."""
+        seen = []
+
+        def probe():
+            row = locate()
+            seen.append((row.name, extents(row)) if row else None)
+            return row if len(seen) >= 3 and seen[-1] and seen[-3:].count(seen[-1]) == 3 else None
+        return need(what, probe)
+
+    def click_row(self, row, what):
+        """Clicks row, and waits until it is the one row selected."""
+        self.click(row)
+        if not wait_for(lambda: [c.name for c in self.selected()] == [row.name], 10):
+            raise Failed(f"{what}: {row.name!r} clicked, but {[c.name for c in self.selected()]} selected")
+
+    def choose(self, row, what):
+        """Clicks the row, then the dialog's button once it takes it."""
+        self.click_row(row, what)
+        button = need(f"{what}: no button {BUTTONS[self.kind]}", lambda: self.button(BUTTONS[self.kind]))
+        need(f"{what}: the button {BUTTONS[self.kind]} stayed disabled",
+             lambda: button.getState().contains(pyatspi.STATE_ENABLED), 10)
+        self.click(button)
+
+    def type_name(self, text, what):
+        """Clicks the name field and types text in place of its own."""
+        field = need(f"{what}: no name field", lambda: [t for t in find(self.node, pyatspi.ROLE_TEXT) if showing(t)][0])
+        self.click(field)
+        need(f"{what}: the name field took no focus", lambda: field.getState().contains(pyatspi.STATE_FOCUSED), 10)
+        def shown():
+            return field.queryText().getText(0, -1)
+        # Over the name the dialog proposes.
+        xdotool("key", "ctrl+a", "BackSpace")
+        need(f"{what}: the name field was not emptied", lambda: shown() == "", 10)
+        # xdotool types a character that no key has by lending it a key for
+        # a moment; on a loaded machine the program may read that key after
+        # it was given back. What came out wrong is taken back, as a person
+        # does, and typed again.
+        for i, character in enumerate(text):
+            for _ in range(5):
+                xdotool("type", character)
+                wait_for(lambda: shown() != text[:i], 3)
+                if shown() == text[:i + 1]:
+                    break
+                for _ in range(len(shown()) - i):
+                    xdotool("key", "BackSpace")
+                need(f"{what}: the name field shows {shown()!r}, not {text[:i]!r}", lambda: shown() == text[:i], 10)
+            else:
+                raise Failed(f"{what}: the name field shows {shown()!r}, not {text[:i + 1]!r}")
+
+    def gone(self):
+        return not self.program.dialog(self.kind) and not x_window(TITLES[self.kind])
+
+
+def shown(name):
+    try:
+        return name.decode()
+    except UnicodeDecodeError:
+        return name.decode("cp932")
+
+
+def hex_of(name):
+    return " ".join(f"{b:02X}" for b in name)
+
+
+def file_cases(folder, program, template):
+    # Saves, by the rows that read alike. The second one runs while the
+    # dialog proposes the first one's file, as after any save.
+    proposed = None
+    for name, what in [("テスト.asx".encode("cp932"), "the Shift-JIS テスト.asx"),
+                       ("テスト.asx".encode(), "the UTF-8 テスト.asx")]:
+        for other, contents in FILES.items():
+            with open(at(folder, other), "wb") as f:
+                f.write(contents)
+        before = folder_state(folder)
+        target = os.path.join(folder, os.fsdecode(name))
+        case = f"save: {what}'s row clicked, then 保存"
+        dialog = program.open_dialog("save")
+        row = dialog.steady(lambda: dialog.row_of_size(len(FILES[name])), f"{case}: no row of size {len(FILES[name])}")
+        if proposed:
+            # The row shown selected is the file proposed, not its twin.
+            check(wait_for(lambda: [c.name for c in dialog.selected()] == [dialog.row_of_size(len(FILES[proposed])).name],
+                           10) is True,
+                  f"{case}: the proposed file's row was the one selected")
+        dialog.choose(row, case)
+        alert = need(f"{case}: no replace question", lambda: program.alerts()[0], 20)
+        question = " ".join(label.name for label in find(alert, pyatspi.ROLE_LABEL))
+        # Where two names read alike, the question names the file by its bytes.
+        check(hex_of(name) in question, f"{case}: the question names its bytes ({question!r})")
+        yes = need(f"{case}: no はい in the question", lambda: [b for b in find(alert, pyatspi.ROLE_PUSH_BUTTON)
+                                                               if b.name.startswith("はい")][0])
+        click(alert, yes)
+        need(f"{case}: the dialog stayed", dialog.gone)
+        wait_for(lambda: folder_state(folder)[target] == template, 20)
+        after = folder_state(folder)
+        check(after[target] == template, f"{case}: the page's bytes went to that file")
+        changed = sorted(p for p in set(before) | set(after) if p != target and before.get(p) != after.get(p))
+        check(not changed, f"{case}: no other file changed {changed}")
+        proposed = name
+
+    # Loads, by each row of a file: the twins and the names that read alike.
+    for name, contents in FILES.items():
+        with open(at(folder, name), "wb") as f:
+            f.write(contents)
+    # Each row clicked; and once after typing the name that two rows read
+    # as, which selects the UTF-8 one already: the click still chooses it.
+    for name, typed in [*((name, None) for name in FILES), ("テスト.asx".encode(), "テスト.asx")]:
+        contents = FILES[name]
+        case = f"open: the row of {shown(name)} ({hex_of(name)}) clicked, then 開く"
+        dialog = program.open_dialog("open")
+        row = dialog.steady(lambda: dialog.row_of_size(len(contents)), f"{case}: no row of size {len(contents)}")
+        if typed:
+            case = f"open: {typed} typed, " + case[len("open: "):]
+            dialog.type_name(typed, case)
+            # The names that fit show in a popup; the first click on the row
+            # only closes it. The next one, not so soon as to make a
+            # double-click, is the one that counts.
+            need(f"{case}: no list of the names that fit", lambda: popups(program), 10)
+            dialog.click(row)
+            need(f"{case}: the list of the names that fit stayed", lambda: not popups(program), 10)
+            time.sleep(1)
+        dialog.choose(row, case)
+        need(f"{case}: the dialog stayed", dialog.gone)
+        expected = contents.decode("cp932").replace("\r\n", "\n")
+        check(wait_for(lambda: program.editor_text() == expected, 20) is True, f"{case}: the page shows that file")
+        check(not program.alerts(), f"{case}: no message")
+
+
+def folder_case(folder, program, kind, name):
+    """A folder's row clicked, then the button, while the name field holds a
+    file's name: the dialog enters the folder, and makes nothing."""
+    inside = FOLDERS[name]
+    case = f"{kind}: the folder {name.decode('cp932')} ({hex_of(name)}) clicked, then {BUTTONS[kind]}"
+    before = folder_state(folder)
+    dialog = program.open_dialog(kind)
+    dialog.type_name("plain1.asx", case)
+    row = dialog.steady(lambda: dialog.row_named(name.decode("cp932")), f"{case}: no row {name.decode('cp932')}")
+    dialog.click_row(row, case)
+    # Qt's save dialog offers 開く for a folder.
+    button = need(f"{case}: no button", lambda: dialog.button(BUTTONS[kind]) or dialog.button("開く"))
+    need(f"{case}: the button stayed disabled", lambda: button.getState().contains(pyatspi.STATE_ENABLED), 10)
+    dialog.click(button)
+    entered = wait_for(lambda: dialog.row_named(inside), 20)
+    check(entered is not None, f"{case}: the dialog shows what the folder holds ({inside})")
+    check(not program.alerts(), f"{case}: no message")
+    check(folder_state(folder) == before, f"{case}: no file made")
+    cancel = need(f"{case}: no キャンセル", lambda: dialog.button("キャンセル"))
+    dialog.click(cancel)
+    need(f"{case}: the dialog stayed after キャンセル", dialog.gone)
+    check(not program.alerts() and folder_state(folder) == before, f"{case}: still nothing made or said after キャンセル")
+
+
+def main():
+    pellorin, template_path, scratch = sys.argv[1:4]
+    with open(template_path, "rb") as f:
+        template = f.read()
+    folder = os.path.join(scratch, "folder")
+    os.mkdir(folder)
+    for name, contents in FILES.items():
+        with open(at(folder, name), "wb") as f:
+            f.write(contents)
+    for name, inside in FOLDERS.items():
+        os.mkdir(at(folder, name))
+        with open(at(folder, name, inside), "wb") as f:
+            f.write(page_text("<ASX version = \"3.0\">\n</ASX>\n"))
+
+    helpers = []
+    program = None
+
+    def spawn(name, argv):
+        log = open(os.path.join(scratch, name + ".log"), "wb")
+        helpers.append(subprocess.Popen(argv, stdout=log, stderr=subprocess.STDOUT))
+
+    try:
+        spawn("bus", [BUS_LAUNCHER, "--launch-immediately"])
+        # Asking the bus for its name before the launcher owns it would start
+        # a second launcher.
+        need("the accessibility bus did not start", lambda: "true" in subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+             "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"], capture_output=True, text=True).stdout)
+        spawn("icewm", ["icewm"])
+        need("IceWM did not start", lambda: "window id" in subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout)
+
+        program = Program(pellorin, folder, scratch)
+        file_cases(folder, program, template)
+        program.end()
+        # Each from a fresh start: a dialog opens where the last one was.
+        for kind in ["save", "open"]:
+            for name in FOLDERS:
+                program = Program(pellorin, folder, scratch)
+                folder_case(folder, program, kind, name)
+                program.end()
+        program = None
+    except Failed as failure:
+        check(False, str(failure))
+    finally:
+        if program is not None and program.process.poll() is None:
+            program.process.kill()
+            program.process.wait()
+        for helper in reversed(helpers):
+            helper.terminate()
+            helper.wait()
+    if failures:
+        sys.exit(f"{len(failures)} failed")
+    print("passed", flush=True)
+
+
+if __name__ == "__main__":
+    main()
