@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QtGlobal>
 
 class QString;
@@ -26,3 +27,13 @@ void sendDescriptionChange(QWidget& widget, const QString& description);
 // (Qt 6.4): a line measured with its line break then reaches into the next
 // line. Qt 6.8 measures the range itself.
 constexpr bool kBridgeMeasuresPastRangeEnd = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
+
+// The page stack's role. Orca 43, which comes with Qt 6.4, says a named
+// layered pane by its name on the way into a page; Orca 48, which comes
+// with Qt 6.8, adds a count of the pane's icons ("0 items", of a stack of
+// pages), and says a panel's role and every loose label of the pages after
+// its name, a form's leaving ("leaving form"). A plain client area is a
+// layout to Orca 48, not spoken: the page's tab that it says next names the
+// page.
+constexpr QAccessible::Role kPageStackRole =
+    QT_VERSION < QT_VERSION_CHECK(6, 8, 0) ? QAccessible::LayeredPane : QAccessible::Client;

@@ -52,9 +52,16 @@ public:
     }
 };
 
+bool isPageStack(const QWidget& widget)
+{
+    return qobject_cast<const QStackedWidget*>(&widget) && qobject_cast<const QTabWidget*>(widget.parentWidget());
+}
+
 QAccessibleInterface* pagePartInterface(const QString&, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && isPageStack(*widget))
+        return new QAccessibleWidget(widget, kPageStackRole);
     if (widget && isPage(*widget))
         return new QAccessibleWidget(widget, QAccessible::PropertyPage);
     if (auto* label = qobject_cast<QLabel*>(object); label && label->property(kExplainedLine).isValid())
