@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QtGlobal>
 
+class QEvent;
+class QObject;
 class QString;
 class QWidget;
 
@@ -37,3 +39,14 @@ constexpr bool kBridgeMeasuresPastRangeEnd = QT_VERSION < QT_VERSION_CHECK(6, 8,
 // page.
 constexpr QAccessible::Role kPageStackRole =
     QT_VERSION < QT_VERSION_CHECK(6, 8, 0) ? QAccessible::LayeredPane : QAccessible::Client;
+
+// Hands a key pressed or released (a spontaneous key event) to the
+// screen readers before the program, as Qt's bridge does, and delivers it
+// afterwards unless one of them took it as its own command; true when the
+// event is held for that. Qt's bridge gives a screen reader 100 ms to
+// answer and then delivers the key anyway: on a loaded machine Orca's
+// "say current line" (keypad 8) then also moved the caret up a line, and
+// Orca read the line above. Here it gets kScreenReaderAnswerMs; keys that
+// follow wait behind the one asked about, in order.
+bool holdKeyForScreenReader(QObject* receiver, QEvent* event);
+constexpr int kScreenReaderAnswerMs = 5000;
