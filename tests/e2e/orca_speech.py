@@ -174,9 +174,10 @@ def steps(scratch, orca):
         # The message once.
         {"name": "a missing file", "keys": ["type:" + missing, "Return"],
          "speech": ["警告 Pellorin_v1201.", message, by_orca(orca, orca43="OK プッシュボタン.", orca48="OK button.")]},
-        # Orca 48 names the frame it comes back to without its role.
-        {"name": "OK", "keys": ["Return"],
-         "speech": [by_orca(orca, orca43=frame, orca48="Pellorin v1201")] + back_in_the_editor_at_line_3},
+        # Orca 48 names the frame it comes back to with its role or, when
+        # the focus comes before the window's activation, without.
+        {"name": "OK", "keys": ["Return"], "speech": [frame] + back_in_the_editor_at_line_3,
+         "or": by_orca(orca, orca43=None, orca48=["Pellorin v1201"] + back_in_the_editor_at_line_3)},
         {"name": "Alt+F", "keys": ["alt+f"], "speech": ["ASX-1 読込(1)"]},
         {"name": "Z", "keys": ["z"], "speech": []},
     ]
@@ -263,10 +264,12 @@ def main():
                 else:
                     xdotool("key", k)
             expected = step.get("speech")
+            # What Orca may say instead, as right as the other.
+            accepted = [expected] + ([step["or"]] if step.get("or") else [])
             if expected and still_open:
                 wait_for(lambda: orca_log.spoken(mark), STEP_SECONDS)
             elif expected:
-                wait_for(lambda: contains(orca_log.spoken(mark), expected), STEP_SECONDS)
+                wait_for(lambda: any(contains(orca_log.spoken(mark), a) for a in accepted), STEP_SECONDS)
             orca_log.settle()
             said = orca_log.spoken(mark)
             results.append((step, said))
@@ -274,9 +277,9 @@ def main():
             if still_open:
                 print(f"OPEN on Orca {orca}: {name} ({shown or 'no key'}): Orca says {said} ({still_open})", flush=True)
                 continue
-            check(said == expected, f"{name} ({shown or 'no key'}): Orca says {said}")
-            if said != expected:
-                print(f"     expected {expected}", flush=True)
+            check(said in accepted, f"{name} ({shown or 'no key'}): Orca says {said}")
+            if said not in accepted:
+                print(f"     expected {' or '.join(map(str, accepted))}", flush=True)
         try:
             code = app.wait(60)
         except subprocess.TimeoutExpired:
