@@ -1,11 +1,14 @@
 #include "Application.h"
 
 #include "Command.h"
+#include "platform/AtSpiEvents.h"
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
+    if (holdKeyForScreenReader(receiver, event))
+        return true;
     if (starting_) {
         try {
             return QApplication::notify(receiver, event);

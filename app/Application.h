@@ -8,7 +8,8 @@
 // where a failure escaping any handler is caught: once the event loop
 // runs, it goes to the error display and the loop goes on; while the
 // window is still being built and first shown, it is kept for start-up to
-// report, since the program cannot go on without its window.
+// report, since the program cannot go on without its window. A key goes
+// to the screen reader first, from here (holdKeyForScreenReader).
 class Application : public QApplication {
     Q_OBJECT
 

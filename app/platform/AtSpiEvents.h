@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QAccessible>
 #include <QtGlobal>
 
+class QEvent;
+class QObject;
 class QString;
 class QWidget;
 
@@ -26,3 +29,24 @@ void sendDescriptionChange(QWidget& widget, const QString& description);
 // (Qt 6.4): a line measured with its line break then reaches into the next
 // line. Qt 6.8 measures the range itself.
 constexpr bool kBridgeMeasuresPastRangeEnd = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
+
+// The page stack's role. Orca 43, which comes with Qt 6.4, says a named
+// layered pane by its name on the way into a page; Orca 48, which comes
+// with Qt 6.8, adds a count of the pane's icons ("0 items", of a stack of
+// pages), and says a panel's role and every loose label of the pages after
+// its name, a form's leaving ("leaving form"). A plain client area is a
+// layout to Orca 48, not spoken: the page's tab that it says next names the
+// page.
+constexpr QAccessible::Role kPageStackRole =
+    QT_VERSION < QT_VERSION_CHECK(6, 8, 0) ? QAccessible::LayeredPane : QAccessible::Client;
+
+// Hands a key pressed or released (a spontaneous key event) to the
+// screen readers before the program, as Qt's bridge does, and delivers it
+// afterwards unless one of them took it as its own command; true when the
+// event is held for that. Qt's bridge gives a screen reader 100 ms to
+// answer and then delivers the key anyway: on a loaded machine Orca's
+// "say current line" (keypad 8) then also moved the caret up a line, and
+// Orca read the line above. Here it gets kScreenReaderAnswerMs; keys that
+// follow wait behind the one asked about, in order.
+bool holdKeyForScreenReader(QObject* receiver, QEvent* event);
+constexpr int kScreenReaderAnswerMs = 5000;

@@ -52,9 +52,38 @@ public:
     }
 };
 
+// The stack of pages, its pages as its children in their order.
+class PageStack : public QAccessibleWidget {
+public:
+    explicit PageStack(QStackedWidget* stack) : QAccessibleWidget(stack, kPageStackRole) {}
+
+    int childCount() const override { return stack()->count(); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        QWidget* page = stack()->widget(index);
+        return page ? QAccessible::queryAccessibleInterface(page) : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child ? stack()->indexOf(qobject_cast<QWidget*>(child->object())) : -1;
+    }
+
+private:
+    QStackedWidget* stack() const { return static_cast<QStackedWidget*>(widget()); }
+};
+
+bool isPageStack(const QWidget& widget)
+{
+    return qobject_cast<const QStackedWidget*>(&widget) && qobject_cast<const QTabWidget*>(widget.parentWidget());
+}
+
 QAccessibleInterface* pagePartInterface(const QString&, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && isPageStack(*widget))
+        return new PageStack(static_cast<QStackedWidget*>(widget));
     if (widget && isPage(*widget))
         return new QAccessibleWidget(widget, QAccessible::PropertyPage);
     if (auto* label = qobject_cast<QLabel*>(object); label && label->property(kExplainedLine).isValid())

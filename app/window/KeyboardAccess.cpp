@@ -7,6 +7,8 @@
 #include <QMenuBar>
 #include <QShortcut>
 #include <QTabWidget>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -34,6 +36,59 @@ void turnPage(QTabWidget& pages, bool back)
     QApplication::sendEvent(&pages, &press);
 }
 
+// The one item of `menu` that `key` chooses by its access key, else none.
+QAction* itemForAccessKey(const QMenu& menu, const QKeyEvent& key)
+{
+    if (key.modifiers() & ~Qt::ShiftModifier || key.text().size() != 1)
+        return nullptr;
+    QAction* found = nullptr;
+    for (QAction* item : menu.actions()) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(item->text());
+        if (item->isSeparator() || !item->isVisible() || mnemonic.isEmpty() ||
+            QChar(char16_t(mnemonic[0].key())) != key.text().at(0).toUpper())
+            continue;
+        if (found)
+            return nullptr;
+        found = item;
+    }
+    return found;
+}
+
+// An open menu, as a screen reader user works it.
+class MenuKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* menu = static_cast<QMenu*>(watched);
+        if (event->type() == QEvent::Show) {
+            // The menu takes the X keyboard while open; the screen
+            // reader's own keys (its keypad) then never reach it and
+            // choose the item instead. Keys still come to the menu, which
+            // the window the keyboard belongs to passes them on to.
+            QTimer::singleShot(0, menu, [menu] {
+                if (menu->isVisible() && menu->windowHandle())
+                    menu->windowHandle()->setKeyboardGrabEnabled(false);
+            });
+        } else if (event->type() == QEvent::KeyPress) {
+            // The access key of the item already chosen: Qt chooses it
+            // anew first and tells assistive technology of the focus
+            // again, which comes to the screen reader after the window
+            // the item opens and takes it back out of that window. Enter
+            // chooses the item without that.
+            QAction* item = itemForAccessKey(*menu, *static_cast<QKeyEvent*>(event));
+            if (item && item == menu->activeAction() && item->isEnabled() && !item->menu()) {
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(menu, &enter);
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 void addDesktopKeys(QWidget& window, QMenuBar& menuBar, QTabWidget& pages)
@@ -45,4 +100,8 @@ void addDesktopKeys(QWidget& window, QMenuBar& menuBar, QTabWidget& pages)
                                   &pages, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
         QObject::connect(key, &QShortcut::activated, &pages, [&pages, back] { turnPage(pages, back); });
     }
+    auto* menuKeys = new MenuKeys(&menuBar);
+    for (QAction* item : menuBar.actions())
+        if (QMenu* menu = item->menu())
+            menu->installEventFilter(menuKeys);
 }

@@ -65,7 +65,8 @@ void AccessibilityTest::partsHaveNamesRolesAndDescriptions_data()
     // Line 1, where the caret starts, has no guide.
     QTest::newRow("editor ASX-1") << "Memo1" << QAccessible::EditableText << "ASX-1 のテキスト（バナーつきのエントリ）" << "";
     QTest::newRow("editor ASX-2") << "Memo2" << QAccessible::EditableText << "ASX-2 のテキスト（バナーなしのエントリ）" << "";
-    QTest::newRow("page stack") << "qt_tabwidget_stackedwidget" << QAccessible::LayeredPane << "ページ" << "";
+    // Named, in the role the screen reader of each release says by its name.
+    QTest::newRow("page stack") << "qt_tabwidget_stackedwidget" << kPageStackRole << "ページ" << "";
     QTest::newRow("File menu") << "F1" << QAccessible::PopupMenu << "ファイル(F)" << "";
     QTest::newRow("guide line 3") << "Label21" << QAccessible::StaticText << "タイトル名を入力" << "3 行目の説明";
     QTest::newRow("guide line 13") << "Label28" << QAccessible::StaticText << "バナー画像メッセージ" << "13 行目の説明";

@@ -115,20 +115,24 @@ def steps(scratch, orca):
     """Keys, and what Orca says to them: every utterance, in order."""
     missing = os.path.join(scratch, "missing.asx")
     message = f'ファイル "{missing}". そのようなファイルやディレクトリはありません は開けません.'
-    # Orca 48 ends a page tab's and the frame's name without a full stop.
+    # Orca 48 ends a page tab's, a dialog's and the frame's name without a full
+    # stop.
     stop = "." if orca < 48 else ""
     frame = "Pellorin v1201 フレーム" + stop
     page1 = "ASX-1 ページ（バナーあり） ページタブ" + stop
-    back_in_the_editor_at_line_3 = [
-        "ページ", page1, "ASX-1 のテキスト（バナーつきのエントリ） テキスト.", "<title>タイトル名</title>",
+    # The page stack by its name; Orca 48 says none of it, as of any
+    # container that only lays out.
+    stack = ["ページ"] if orca < 48 else []
+    back_in_the_editor_at_line_3 = stack + [
+        page1, "ASX-1 のテキスト（バナーつきのエントリ） テキスト.", "<title>タイトル名</title>",
         "タイトル名を入力."]
     return [
         {"name": "start-up", "keys": [],
          "speech": [frame, by_orca(orca, orca43="ASX-1 ページタブのリスト.", orca48="ASX-1 ページタブ.")]},
         # The page stack has a name; the editor's description, the guide of
         # the caret's line, is empty on line 1.
-        {"name": "Tab into the editor", "keys": ["Tab"], "open48": "the page stack is read as 'ページ 0 items'",
-         "speech": ["ページ", page1, "ASX-1 のテキスト（バナーつきのエントリ） テキスト.", '<ASX version = "3.0">']},
+        {"name": "Tab into the editor", "keys": ["Tab"],
+         "speech": stack + [page1, "ASX-1 のテキスト（バナーつきのエントリ） テキスト.", '<ASX version = "3.0">']},
         {"name": "Down", "keys": ["Down"], "speech": ["<Entry>"]},
         # The guide beside line 3 after the line itself.
         {"name": "Down onto a guided line", "keys": ["Down"],
@@ -143,17 +147,15 @@ def steps(scratch, orca):
         {"name": "Alt+F", "keys": ["alt+f"], "speech": ["ASX-1 読込(1)"]},
         {"name": "Down to the next item", "keys": ["Down"], "speech": ["ASX-1 作成(2)"]},
         # The access key as it works in the open menu: 2, not Alt+2.
-        {"name": "where am I", "keys": ["KP_Enter"], "open48": "KP_Enter in the open menu chooses the item", "skip48": True,
-         "speech": ["ASX-1 作成(2)", "2 of 5.", "2"]},
+        {"name": "where am I", "keys": ["KP_Enter"],
+         "speech": by_orca(orca, orca43=["ASX-1 作成(2)", "2 of 5.", "2"], orca48=["ASX-1 作成(2)", "2.", "2 of 5"])},
         {"name": "Escape to the menu bar", "keys": ["Escape"], "speech": ["ファイル(F)"]},
         # Back in the editor: its name and its line's guide, not every
         # line's guide.
-        {"name": "Escape to the editor", "keys": ["Escape"], "speech": back_in_the_editor_at_line_3,
-         "open48": "the page stack is read as 'ページ 0 items'"},
+        {"name": "Escape to the editor", "keys": ["Escape"], "speech": back_in_the_editor_at_line_3},
         {"name": "F10", "keys": ["F10"], "speech": ["ASX-1 読込(1)"]},
         {"name": "Escape to the menu bar", "keys": ["Escape"], "speech": ["ファイル(F)"]},
-        {"name": "Escape to the editor", "keys": ["Escape"], "speech": back_in_the_editor_at_line_3,
-         "open48": "the page stack is read as 'ページ 0 items'"},
+        {"name": "Escape to the editor", "keys": ["Escape"], "speech": back_in_the_editor_at_line_3},
         # Orca 48 also names the tab that the tab bar now shows chosen.
         {"name": "Ctrl+PageDown", "keys": ["ctrl+Next"],
          "speech": ["ASX-2 ページ（バナーなし） ページタブ" + stop, "ASX-2 のテキスト（バナーなしのエントリ） テキスト.",
@@ -163,24 +165,28 @@ def steps(scratch, orca):
         {"name": "flat review after the switch", "keys": ["KP_Up"], "open48": "flat review reads the tab row after a page switch", "speech": ['<ASX version = "3.0">']},
         {"name": "flat review: previous line", "keys": ["KP_Home"], "speech": ["Baner Off"],
          "open48": "flat review reads the tab row after a page switch"},
-        {"name": "Ctrl+PageUp", "keys": ["ctrl+Prior"], "open48": "the page stack is read as 'ページ 0 items'",
+        {"name": "Ctrl+PageUp", "keys": ["ctrl+Prior"],
          "speech": by_orca(orca, orca43=back_in_the_editor_at_line_3[1:],
                            orca48=back_in_the_editor_at_line_3 + ["ASX-1 ページタブ."])},
         {"name": "Alt+F", "keys": ["alt+f"], "speech": ["ASX-1 読込(1)"]},
-        {"name": "1", "keys": ["1"], "open48": "the open dialog is announced twice", "speech": ["開く ダイアログ.", "ファイル名(N): テキスト."]},
+        # The dialog once.
+        {"name": "1", "keys": ["1"], "speech": ["開く ダイアログ" + stop, "ファイル名(N): テキスト."]},
         # The message once.
         {"name": "a missing file", "keys": ["type:" + missing, "Return"],
          "speech": ["警告 Pellorin_v1201.", message, by_orca(orca, orca43="OK プッシュボタン.", orca48="OK button.")]},
+        # Orca 48 names the frame it comes back to with its role or, when
+        # the focus comes before the window's activation, without.
         {"name": "OK", "keys": ["Return"], "speech": [frame] + back_in_the_editor_at_line_3,
-         "open48": "the page stack is read as 'ページ 0 items'"},
+         "or": by_orca(orca, orca43=None, orca48=["Pellorin v1201"] + back_in_the_editor_at_line_3)},
         {"name": "Alt+F", "keys": ["alt+f"], "speech": ["ASX-1 読込(1)"]},
         {"name": "Z", "keys": ["z"], "speech": []},
     ]
 
 
 # Never said: a menu item's access key with Alt, which types into the
-# editor; the list of every line's guide; the page stack without a name.
-NEVER = [re.compile(r"Alt\+[1-4Z]"), re.compile(r"\d+ 行目: "), re.compile(r"^階層ペイン$")]
+# editor; the list of every line's guide; the page stack without a name,
+# or as an empty container.
+NEVER = [re.compile(r"Alt\+[1-4Z]"), re.compile(r"\d+ 行目: "), re.compile(r"^階層ペイン$"), re.compile(r"\b0 items\b")]
 
 
 def start(scratch):
@@ -240,9 +246,6 @@ def main():
             name, keys = step["name"], step["keys"]
             # Steps Orca 48 does not yet get right: run and shown, not judged.
             still_open = step.get("open48") if orca >= 48 else None
-            if still_open and step.get("skip48"):
-                print(f"OPEN on Orca {orca}: {name}: not pressed ({still_open})", flush=True)
-                continue
             mark = started if name == "start-up" else orca_log.size()
             for k in keys:
                 if k.startswith("type:"):
@@ -261,10 +264,12 @@ def main():
                 else:
                     xdotool("key", k)
             expected = step.get("speech")
+            # What Orca may say instead, as right as the other.
+            accepted = [expected] + ([step["or"]] if step.get("or") else [])
             if expected and still_open:
                 wait_for(lambda: orca_log.spoken(mark), STEP_SECONDS)
             elif expected:
-                wait_for(lambda: contains(orca_log.spoken(mark), expected), STEP_SECONDS)
+                wait_for(lambda: any(contains(orca_log.spoken(mark), a) for a in accepted), STEP_SECONDS)
             orca_log.settle()
             said = orca_log.spoken(mark)
             results.append((step, said))
@@ -272,9 +277,9 @@ def main():
             if still_open:
                 print(f"OPEN on Orca {orca}: {name} ({shown or 'no key'}): Orca says {said} ({still_open})", flush=True)
                 continue
-            check(said == expected, f"{name} ({shown or 'no key'}): Orca says {said}")
-            if said != expected:
-                print(f"     expected {expected}", flush=True)
+            check(said in accepted, f"{name} ({shown or 'no key'}): Orca says {said}")
+            if said not in accepted:
+                print(f"     expected {' or '.join(map(str, accepted))}", flush=True)
         try:
             code = app.wait(60)
         except subprocess.TimeoutExpired:
