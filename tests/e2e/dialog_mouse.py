@@ -21,6 +21,8 @@ import time
 import pyatspi
 from gi.repository import Atspi, GLib
 
+from atspi_tree import find
+
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 EDITOR = "ASX-1 のテキスト（バナーつきのエントリ）"
 TITLES = {"open": "開く", "save": "名前を付けて保存"}
@@ -84,18 +86,6 @@ def need(what, probe, seconds=30):
 
 def xdotool(*args):
     subprocess.run(["xdotool", *args], check=True)
-
-
-def walk(node):
-    yield node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child)
-
-
-def find(root, role, name=None):
-    return [n for n in walk(root) if n.getRole() == role and (name is None or n.name == name)]
 
 
 def showing(node):

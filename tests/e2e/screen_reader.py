@@ -19,6 +19,8 @@ import time
 import pyatspi
 from gi.repository import Atspi, GLib
 
+from atspi_tree import find, walk
+
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 GUIDES = {
@@ -75,18 +77,6 @@ def need(what, probe, seconds=30):
 
 def key(*keys):
     subprocess.run(["xdotool", "key", "--delay", "60", *keys], check=True)
-
-
-def walk(node):
-    yield node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child)
-
-
-def find(root, role, name=None):
-    return [n for n in walk(root) if n.getRole() == role and (name is None or n.name == name)]
 
 
 def related(node, relation):
