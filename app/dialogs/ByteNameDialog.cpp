@@ -163,7 +163,7 @@ void ByteNameDialog::showFolder(const std::string& folder)
 }
 
 // As Qt enters a folder: shown, and said so.
-void ByteNameDialog::enter(const std::string& folder)
+void ByteNameDialog::enter(std::string folder)
 {
     showFolder(folder);
     emit directoryEntered(QString::fromStdString(pellorin::displayPath(folder)));
@@ -519,7 +519,7 @@ std::optional<std::string> ByteNameDialog::whichOf(const std::vector<std::string
     return std::nullopt;
 }
 
-void ByteNameDialog::finish(const std::string& path)
+void ByteNameDialog::finish(std::string path)
 {
     struct stat st {};
     // A folder, FIFO, socket or device is refused by the load or save; it

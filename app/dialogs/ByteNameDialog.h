@@ -55,7 +55,8 @@ private:
     std::optional<Pointed> rowAt(const QModelIndex& index) const;
     bool showingByteFolder() const;
     void showFolder(const std::string& folder);
-    void enter(const std::string& folder);
+    // By value: showing the folder resets what the caller may point into.
+    void enter(std::string folder);
     void goToParent();
     void goToLookInEntry();
     void activate(const QModelIndex& index);
@@ -69,7 +70,7 @@ private:
     void keepRealFoldersInHistory();
     void acceptTyped(const QString& text);
     std::optional<std::string> whichOf(const std::vector<std::string>& paths, const QString& typed);
-    void finish(const std::string& path);
+    void finish(std::string path);
     void setName(const QString& text);
 
     QtFileDialogParts parts_;

@@ -62,7 +62,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        auto* menu = static_cast<QMenu*>(watched);
+        // Also called while the menu is destroyed, by then no QMenu.
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (!menu)
+            return false;
         if (event->type() == QEvent::Show) {
             // The menu takes the X keyboard while open; the screen
             // reader's own keys (its keypad) then never reach it and
