@@ -21,6 +21,8 @@ import time
 import pyatspi
 from gi.repository import Atspi, GLib
 
+# Run from the source tree, which the tests leave as they found it.
+sys.dont_write_bytecode = True
 from atspi_tree import find
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"

@@ -19,6 +19,8 @@ import time
 import pyatspi
 from gi.repository import Atspi, GLib
 
+# Run from the source tree, which the tests leave as they found it.
+sys.dont_write_bytecode = True
 from atspi_tree import find, walk
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
