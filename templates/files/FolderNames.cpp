@@ -30,6 +30,20 @@ std::vector<std::string> folderEntries(const std::string& folder)
     return names;
 }
 
+std::vector<StatedEntry> statedEntries(const std::string& folder, const std::function<bool(const std::string&)>& wanted)
+{
+    std::vector<StatedEntry> stated;
+    for (std::string& name : folderEntries(folder)) {
+        if (!wanted(name))
+            continue;
+        const std::string path = folder + (folder.ends_with('/') ? "" : "/") + name;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 || ::lstat(path.c_str(), &st) == 0)
+            stated.push_back({std::move(name), st});
+    }
+    return stated;
+}
+
 std::string typedPath(std::u16string_view typed, const std::string& folder, const std::string& home)
 {
     std::string path;

@@ -1,14 +1,28 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace pellorin {
 
 // The names in `folder` as the system gives them, "." and ".." left out;
 // none where the folder cannot be read.
 std::vector<std::string> folderEntries(const std::string& folder);
+
+struct StatedEntry {
+    std::string name;
+    struct stat st;
+};
+
+// Each name in `folder` that `wanted` takes, with what stat says of it, or
+// lstat for a link that leads nowhere; names gone by then are left out.
+// A stat may wait as long as the file system does: never on a thread that
+// has to answer the user.
+std::vector<StatedEntry> statedEntries(const std::string& folder, const std::function<bool(const std::string&)>& wanted);
 
 // The path the user means by `typed` (a name, or a path with slashes) in
 // the absolute `folder`: a leading slash starts at the root, a leading "~"

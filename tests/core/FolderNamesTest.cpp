@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <unistd.h>
+
 using pellorin::typedPath;
 
 // A folder as unzip leaves an archive from Japanese Windows: names in
@@ -51,4 +54,32 @@ TEST(FolderNames, TypedNamesFindTheBytesTheyReadAs)
     std::vector<std::string> entries = pellorin::folderEntries(folder / teSuTo);
     EXPECT_EQ(entries, std::vector<std::string>{a + ".asx"});
     EXPECT_TRUE(pellorin::folderEntries(folder / "ない").empty());
+}
+
+// What the file dialog's own rows are made of: a file's size, a folder as a
+// folder, a dangling link as the link; only the names asked for are stated.
+TEST(FolderNames, StatedEntriesSayWhatEachNameIs)
+{
+    ScratchFolder folder;
+    writeFile(folder / "\x83\x65.asx", "12345");
+    makeFolder(folder / "\x95\xCA");
+    ASSERT_EQ(::symlink("nowhere", (folder / "\x83\x67").c_str()), 0);
+    writeFile(folder / "plain.asx", "x");
+
+    std::vector<std::string> asked;
+    std::vector<pellorin::StatedEntry> stated = pellorin::statedEntries(folder.path(), [&asked](const std::string& name) {
+        asked.push_back(name);
+        return name != "plain.asx";
+    });
+    std::ranges::sort(stated, {}, &pellorin::StatedEntry::name);
+    ASSERT_EQ(stated.size(), 3u);
+    EXPECT_EQ(stated[0].name, "\x83\x65.asx");
+    EXPECT_TRUE(S_ISREG(stated[0].st.st_mode));
+    EXPECT_EQ(stated[0].st.st_size, 5);
+    EXPECT_EQ(stated[1].name, "\x83\x67");
+    EXPECT_TRUE(S_ISLNK(stated[1].st.st_mode));
+    EXPECT_EQ(stated[2].name, "\x95\xCA");
+    EXPECT_TRUE(S_ISDIR(stated[2].st.st_mode));
+    EXPECT_EQ(asked.size(), 4u);
+    EXPECT_TRUE(pellorin::statedEntries(folder / "ない", [](const std::string&) { return true; }).empty());
 }
