@@ -95,11 +95,9 @@ ByteNameDialog::ByteNameDialog(QWidget* parent)
     connect(this, &QFileDialog::filterSelected, rows_, &ByteNameRows::refresh);
     // Files made, removed or renamed while the dialog is open.
     connect(watcher_, &QFileSystemWatcher::directoryChanged, rows_, &ByteNameRows::refresh);
-    if (auto* files = qobject_cast<QFileSystemModel*>(rows_->sourceModel())) {
+    if (auto* files = qobject_cast<QFileSystemModel*>(rows_->sourceModel()))
         connect(files, &QFileSystemModel::rootPathChanged, this, &ByteNameDialog::folderShown);
-        // After the rows the list gives back (ByteNameRows).
-        connect(files, &QAbstractItemModel::rowsRemoved, this, &ByteNameDialog::keepShowingFolder, Qt::QueuedConnection);
-    }
+    connect(rows_, &ByteNameRows::skippedGivenBack, this, &ByteNameDialog::keepShowingFolder);
 
     // Qt would take the path of a row, or go up or into a folder, by its
     // model's text: the added rows and the folders in /proc/self/fd need

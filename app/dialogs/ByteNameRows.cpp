@@ -4,18 +4,22 @@
 #include "text/NameText.h"
 
 #include <QCollator>
+#include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QThreadPool>
+#include <QtConcurrentRun>
 #include <QFile>
 #include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QFont>
 #include <QDir>
-#include <QFileInfo>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 #include <sys/stat.h>
 
@@ -81,10 +85,6 @@ void ByteNameRows::setSourceModel(QAbstractItemModel* source)
                     for (const QString& folder : folders)
                         if (files_)
                             addSkipped(folder);
-                    // The folder shown, dropped and given back, is another
-                    // row now: its added rows go with the new one.
-                    if (files_ && !folder_.isValid())
-                        refresh();
                 }, Qt::QueuedConnection);
             thinned_.insert(files_->filePath(parent));
         });
@@ -100,31 +100,85 @@ void ByteNameRows::setSourceModel(QAbstractItemModel* source)
 
 void ByteNameRows::refresh()
 {
+    ++reading_;
+    if (!files_) {
+        clearExtras();
+        return;
+    }
+    const QString root = files_->rootPath();
+    if (loaded_.contains(QDir::cleanPath(root)))
+        addSkipped(root);
+    // Rows of another folder go at once; a folder read again keeps its
+    // rows until the new ones come.
+    const QPersistentModelIndex folder = files_->index(root);
+    if (folder != folder_)
+        clearExtras();
+    folder_ = folder;
+    readHidden_ = files_->filter() & QDir::Hidden;
+    readPatterns_ = files_->nameFilters();
+    if (root.isEmpty() || !folder_.isValid())
+        return;
+    const bool hidden = readHidden_;
+    readInBackground(root, [hidden](const std::string& name) { return !pellorin::isUtf8(name) && (hidden || !name.starts_with('.')); },
+                     [this, reading = reading_, patterns = readPatterns_](const Listing& listing) {
+                         if (reading == reading_ && folder_.isValid())
+                             showExtras(entriesOf(listing, readHidden_, patterns));
+                     });
+}
+
+void ByteNameRows::clearExtras()
+{
     // Rows shown only while their folder is in the source: once it went
     // (or the source with it), there is nothing left to say gone.
     if (!extras_.empty() && folder_.isValid()) {
-        const QModelIndex parent = mapFromSource(folder_);
         const int first = firstExtraRow();
-        beginRemoveRows(parent, first, first + static_cast<int>(extras_.size()) - 1);
+        beginRemoveRows(mapFromSource(folder_), first, first + static_cast<int>(extras_.size()) - 1);
         extras_.clear();
         endRemoveRows();
     }
     extras_.clear();
-    if (!files_)
+}
+
+void ByteNameRows::showExtras(std::vector<Entry> entries)
+{
+    clearExtras();
+    if (entries.empty())
         return;
-    if (loaded_.contains(QDir::cleanPath(files_->rootPath())))
-        addSkipped(files_->rootPath());
-    readHidden_ = files_->filter() & QDir::Hidden;
-    readPatterns_ = files_->nameFilters();
-    folder_ = files_->index(files_->rootPath());
-    std::vector<Entry> found = read(files_->rootPath());
-    if (found.empty() || !folder_.isValid())
-        return;
-    const QModelIndex parent = mapFromSource(folder_);
     const int first = firstExtraRow();
-    beginInsertRows(parent, first, first + static_cast<int>(found.size()) - 1);
-    extras_ = std::move(found);
+    beginInsertRows(mapFromSource(folder_), first, first + static_cast<int>(entries.size()) - 1);
+    extras_ = std::move(entries);
     endInsertRows();
+}
+
+namespace {
+
+// Never waited for: a thread stuck in a hung file system must not hold up
+// the program's end, as a pool's destruction would.
+QThreadPool& listingThreads()
+{
+    static auto* threads = [] {
+        auto* pool = new QThreadPool;
+        // Room beside a few reads that may never come back.
+        pool->setMaxThreadCount(8);
+        return pool;
+    }();
+    return *threads;
+}
+
+} // namespace
+
+// `then` runs on this object's thread, unless this is gone by then.
+void ByteNameRows::readInBackground(const QString& folder, std::function<bool(const std::string&)> wanted,
+                                    std::function<void(const Listing&)> then)
+{
+    auto* watcher = new QFutureWatcher<Listing>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, then = std::move(then)] {
+        then(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run(&listingThreads(), [path = QFile::encodeName(folder).toStdString(), wanted = std::move(wanted)] {
+        return pellorin::statedEntries(path, wanted);
+    }));
 }
 
 // Qt 6.8's folder listing stops at the first name that is no UTF-8; the
@@ -133,25 +187,39 @@ void ByteNameRows::refresh()
 // this adds nothing.
 void ByteNameRows::addSkipped(const QString& root)
 {
+    if (root.isEmpty())
+        return;
     const QModelIndex folder = files_->index(root);
-    if (root.isEmpty() || !folder.isValid())
+    if (!folder.isValid())
+        return;
+    std::unordered_set<std::string> known;
+    for (int row = 0; row < files_->rowCount(folder); ++row)
+        known.insert(files_->index(row, 0, folder).data(QFileSystemModel::FileNameRole).toString().toStdString());
+    const bool hidden = files_->filter() & QDir::Hidden;
+    readInBackground(root, [known, hidden](const std::string& name) {
+        return pellorin::isUtf8(name) && !known.contains(name) && (hidden || !name.starts_with('.'));
+    }, [this, root](const Listing& listing) { giveBack(root, listing); });
+}
+
+void ByteNameRows::giveBack(const QString& root, const Listing& listing)
+{
+    if (!files_)
+        return;
+    const QModelIndex folder = files_->index(root);
+    if (!folder.isValid())
         return;
     QSet<QString> known;
     for (int row = 0; row < files_->rowCount(folder); ++row)
         known.insert(files_->index(row, 0, folder).data(QFileSystemModel::FileNameRole).toString());
     const QDir::Filters filter = files_->filter();
     const QStringList patterns = files_->nameFilters();
-    const std::string folderBytes = QFile::encodeName(root).toStdString();
     bool added = false;
-    for (const std::string& name : pellorin::folderEntries(folderBytes)) {
-        const QString text = QString::fromStdString(name);
-        if (!pellorin::isUtf8(name) || known.contains(text) || (!(filter & QDir::Hidden) && name.starts_with('.')))
+    for (const pellorin::StatedEntry& entry : listing) {
+        const QString text = QString::fromStdString(entry.name);
+        if (known.contains(text) || (!(filter & QDir::Hidden) && entry.name.starts_with('.')))
             continue;
-        struct stat st {};
-        if (::stat((folderBytes + '/' + name).c_str(), &st) != 0)
-            continue;
-        const bool shows = S_ISDIR(st.st_mode) ? (filter & (QDir::Dirs | QDir::AllDirs)) != 0
-                                               : S_ISREG(st.st_mode) && (filter & QDir::Files) && passes(text, patterns);
+        const bool shows = S_ISDIR(entry.st.st_mode) ? (filter & (QDir::Dirs | QDir::AllDirs)) != 0
+                                                      : S_ISREG(entry.st.st_mode) && (filter & QDir::Files) && passes(text, patterns);
         if (shows && files_->index(QDir(root).filePath(text)).isValid())
             added = true;
     }
@@ -164,36 +232,33 @@ void ByteNameRows::addSkipped(const QString& root)
             files_->sort(sortColumn_ == 0 ? 1 : 0, sortOrder_);
             files_->sort(sortColumn_, sortOrder_);
         }, Qt::QueuedConnection);
+    // The folder shown, dropped and given back, is another row now: its
+    // added rows go with the new one.
+    if (!folder_.isValid())
+        refresh();
+    emit skippedGivenBack();
 }
 
-std::vector<ByteNameRows::Entry> ByteNameRows::read(const QString& folder) const
+std::vector<ByteNameRows::Entry> ByteNameRows::entriesOf(const Listing& listing, bool hidden, const QStringList& patterns) const
 {
     std::vector<Entry> entries;
-    const QByteArray path = QFile::encodeName(folder);
-    const bool hidden = files_->filter() & QDir::Hidden;
-    const QStringList patterns = files_->nameFilters();
-    const std::string folderBytes = path.toStdString();
-    for (const std::string& name : pellorin::folderEntries(folderBytes)) {
-        if (pellorin::isUtf8(name) || (!hidden && name.starts_with('.')))
-            continue;
-        const std::string at = folderBytes + '/' + name;
-        struct stat st {};
-        if (::stat(at.c_str(), &st) != 0 && ::lstat(at.c_str(), &st) != 0)
+    for (const pellorin::StatedEntry& stated : listing) {
+        if (!hidden && stated.name.starts_with('.'))
             continue;
         Entry entry;
-        entry.name = name;
-        entry.shown = QString::fromStdU16String(pellorin::nameText(name));
-        entry.folder = S_ISDIR(st.st_mode);
-        entry.size = st.st_size;
-        entry.modified = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec);
+        entry.name = stated.name;
+        entry.shown = QString::fromStdU16String(pellorin::nameText(stated.name));
+        entry.folder = S_ISDIR(stated.st.st_mode);
+        entry.size = stated.st.st_size;
+        entry.modified = QDateTime::fromSecsSinceEpoch(stated.st.st_mtim.tv_sec);
         if (!entry.folder && !passes(entry.shown, patterns))
             continue;
         // The type Qt gives any folder that is not the root, or a file by its extension.
         if (entry.folder)
-            entry.type = files_->iconProvider() ? files_->iconProvider()->type(QFileInfo(QDir::homePath())) : QString();
+            entry.type = QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms");
         else
             entry.type = QMimeDatabase().mimeTypeForFile(entry.shown, QMimeDatabase::MatchExtension).comment();
-        entry.kind = kindOf(entry.folder, pellorin::readsAsShiftJis(name));
+        entry.kind = kindOf(entry.folder, pellorin::readsAsShiftJis(stated.name));
         entries.push_back(std::move(entry));
     }
     sortEntries(entries);

@@ -7,15 +7,20 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "files/FolderNames.h"
 
 class QFileSystemModel;
 
 // The file dialog's list with a row for each name in the shown folder that
 // Qt leaves out, being no UTF-8: after Qt's own rows, read as code page 932
 // (NameText.h), in italics, with a tooltip and an accessible text that say
-// so. Qt's rows stay exactly as Qt gives them.
+// so. Qt's rows stay exactly as Qt gives them. Folders are read on worker
+// threads, as Qt reads its own: a folder whose file system hangs leaves
+// the dialog answering, without the rows it has not read yet.
 class ByteNameRows : public QIdentityProxyModel {
     Q_OBJECT
 
@@ -33,7 +38,7 @@ public:
     explicit ByteNameRows(QObject* parent = nullptr);
 
     // Reads the folder that the source shows again, e.g. after its name
-    // filters changed.
+    // filters changed; its rows come in once read.
     void refresh();
 
     // Null for Qt's own rows.
@@ -56,13 +61,25 @@ public:
     void fetchMore(const QModelIndex& parent) override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
 
+signals:
+    // The source was given back names its listing left out (after Qt 6.8
+    // dropped the rows of a folder, the one shown among them).
+    void skippedGivenBack();
+
 private:
+    using Listing = std::vector<pellorin::StatedEntry>;
+
     bool isExtra(const QModelIndex& index) const;
     bool holdsExtras(const QModelIndex& proxyParent) const;
     int firstExtraRow() const;
     QVariant extraData(const Entry& entry, int column, int role) const;
     void addSkipped(const QString& folder);
-    std::vector<Entry> read(const QString& folder) const;
+    void giveBack(const QString& folder, const Listing& listing);
+    void readInBackground(const QString& folder, std::function<bool(const std::string&)> wanted,
+                          std::function<void(const Listing&)> then);
+    std::vector<Entry> entriesOf(const Listing& listing, bool hidden, const QStringList& patterns) const;
+    void clearExtras();
+    void showExtras(std::vector<Entry> entries);
     void sortEntries(std::vector<Entry>& entries) const;
 
     // Null once gone: the dialog deletes its model before this.
@@ -71,6 +88,7 @@ private:
     QSet<QString> loaded_;         // the source's folders read whole, once each
     QSet<QString> thinned_;        // folders Qt removed rows from, not yet read again
     std::vector<Entry> extras_;
+    quint64 reading_ = 0; // the refresh whose rows are awaited
     // What the rows were read under: the hidden option and the file type.
     bool readHidden_ = false;
     QStringList readPatterns_;

@@ -18,6 +18,7 @@
 #include <QInputMethodEvent>
 #include <QCompleter>
 #include <QDialogButtonBox>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFont>
@@ -322,6 +323,10 @@ void ByteNamesTest::listedReadablyAndMarked()
         QVERIFY(first.data(Qt::ToolTipRole).toString().contains(QStringLiteral("83 65 83 58 83 67 2E 61 73 78")));
         QVERIFY(!first.sibling(first.row(), 1).data().toString().isEmpty());   // size
         QVERIFY(!first.sibling(first.row(), 3).data().toString().isEmpty());   // date
+        // A Shift-JIS folder's type reads as Qt's folders' do.
+        const QModelIndex folder = view->model()->index(names.indexOf(QStringLiteral("テスト")), 2, view->rootIndex());
+        QCOMPARE(folder.data().toString(), dialog.iconProvider()->type(QFileInfo(QString::fromStdString(root))));
+        QVERIFY(!folder.data().toString().isEmpty());
         const QModelIndex odd = view->model()->index(names.indexOf(kBox + QStringLiteral("A.asx")), 0, view->rootIndex());
         QVERIFY(odd.data(Qt::AccessibleTextRole).toString().contains(QStringLiteral("UTF-8 でも Shift-JIS でもない")));
 

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The file dialogs list a folder by names and metadata only: traced with
 # strace while the open dialog lists a folder of files, the program opens
-# none of them. As root, a dialog that has shown /proc (where reading
+# none of them. A stat of one of its names that hangs leaves the dialog
+# answering. As root, a dialog that has shown /proc (where reading
 # /proc/kmsg blocks for good) leaves the program answering, and SIGTERM
 # still ends it with exit code 0.
 # Usage: dialog_listing.sh PELLORIN
@@ -33,14 +34,14 @@ file_menu() {
     x_open_menu "$app_pid" alt+f || fail "the File menu did not open"
     key "$1"
 }
-# SIGTERM ends the program with 0 within 20 s, as its close button does;
-# `waited` is the child of this shell that says its exit code (strace
-# passes on its tracee's).
+# SIGTERM ends the program with 0 within 20 s (or SECONDS), as its close
+# button does; `waited` is the child of this shell that says its exit code
+# (strace passes on its tracee's).
 terminate() {
-    local waited=$1 code=0 tenths=0
+    local waited=$1 seconds=${2:-20} code=0 tenths=0
     kill -TERM "$app_pid"
-    while kill -0 "$app_pid" 2>/dev/null && [ "$tenths" -lt 200 ]; do sleep 0.1; tenths=$((tenths + 1)); done
-    kill -0 "$app_pid" 2>/dev/null && fail "SIGTERM did not end the program within 20 s"
+    while kill -0 "$app_pid" 2>/dev/null && [ "$tenths" -lt $((seconds * 10)) ]; do sleep 0.1; tenths=$((tenths + 1)); done
+    kill -0 "$app_pid" 2>/dev/null && fail "SIGTERM did not end the program within $seconds s"
     wait "$waited" || code=$?
     app_pid=
     [ "$code" = 0 ] || fail "exit code $code after SIGTERM"
@@ -78,6 +79,37 @@ if grep -E "open.*\"$listed/[^\"]+\"" "$scratch/trace" >"$scratch/opened"; then
     fail "files opened while listing: $(head -5 "$scratch/opened")"
 fi
 echo "ok   listing $listed (120 files) opened none of them ($(grep -c . "$scratch/trace") calls traced, $(grep -c "open.*\"$listed" "$scratch/trace") opens of the folder)"
+
+# A name whose stat hangs, as on a stale network mount: strace holds every
+# stat of that one path for 40 s. Meanwhile the dialog shows and closes. A
+# process ends only once each of its threads has left the kernel, and a
+# call strace holds is let go only when its time is up: then SIGTERM has
+# ended the program with 0, and the late rows went nowhere.
+slow="$scratch/slow"
+mkdir "$slow"
+held="$slow/$(printf '\203e').asx" # "テ.asx" in Shift-JIS: the dialog's own row
+printf 'x' >"$held"
+printf 'x' >"$slow/plain.asx"
+cd "$slow"
+stats=stat,lstat,newfstatat,statx
+strace -f -qq -P "$held" -e trace=$stats -e inject=$stats:delay_enter=40000000 -o "$scratch/held-trace" \
+    "$pellorin" >"$scratch/app.log" 2>&1 &
+tracer=$!
+x_wait_until 30 the_traced "$tracer" || fail "strace started no program"
+app_pid=$(the_traced "$tracer")
+focus_window "$PELLORIN_WINDOW_TITLE"
+file_menu 1
+focus_window "開く"
+# strace writes a held call's start at once, and its end when let go.
+stat_started() { grep -q 'stat' "$scratch/held-trace"; }
+stat_ended() { grep -q 'DELAYED' "$scratch/held-trace"; }
+x_wait_until 30 stat_started || fail "the dialog never stated $held"
+key Escape
+x_wait_gone "開く" 10 || fail "the open dialog stopped answering while a stat of one of its names hung"
+focus_window "$PELLORIN_WINDOW_TITLE"
+stat_ended && fail "the held stat ended before the dialog was closed"
+terminate "$tracer" 60
+echo "ok   while a stat of one of its names hung, the open dialog showed and closed, and SIGTERM ended the program with 0"
 
 if [ "$(id -u)" = 0 ]; then
     cd "$scratch"
