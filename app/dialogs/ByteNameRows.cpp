@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QThreadPool>
-#include <QtConcurrentRun>
+#include <QPromise>
 #include <QFile>
 #include <QFileIconProvider>
 #include <QFileSystemModel>
@@ -19,6 +19,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
 #include <unordered_set>
 #include <utility>
 #include <sys/stat.h>
@@ -176,9 +177,13 @@ void ByteNameRows::readInBackground(const QString& folder, std::function<bool(co
         then(watcher->result());
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(&listingThreads(), [path = QFile::encodeName(folder).toStdString(), wanted = std::move(wanted)] {
-        return pellorin::statedEntries(path, wanted);
-    }));
+    auto promise = std::make_shared<QPromise<Listing>>();
+    watcher->setFuture(promise->future());
+    listingThreads().start([promise, path = QFile::encodeName(folder).toStdString(), wanted = std::move(wanted)] {
+        promise->start();
+        promise->addResult(pellorin::statedEntries(path, wanted));
+        promise->finish();
+    });
 }
 
 // Qt 6.8's folder listing stops at the first name that is no UTF-8; the
