@@ -179,7 +179,7 @@ void ByteNameDialog::folderShown()
     const auto* files = qobject_cast<const QFileSystemModel*>(rows_->sourceModel());
     if (files && !files->rootPath().isEmpty())
         watcher_->addPath(files->rootPath());
-    keepRealFoldersInHistory();
+    keepRealFoldersInHistory(Existence::Unchecked);
     nameShownFolder();
 }
 
@@ -199,13 +199,17 @@ void ByteNameDialog::keepShowingFolder()
             view->setRootIndex(shown);
 }
 
-void ByteNameDialog::keepRealFoldersInHistory()
+// A folder gone since is seen only by a stat, which may hang on a stale
+// network mount: made only when the user closes the dialog, as Qt's own
+// look-in list makes it only when opened.
+void ByteNameDialog::keepRealFoldersInHistory(Existence existence)
 {
     const QStringList before = history();
     QStringList real;
     for (const QString& path : before) {
         const QString clean = QDir::cleanPath(path);
-        if (!DescriptorFolders::isDescriptorPath(clean) && QFileInfo(clean).isDir() && !real.contains(clean))
+        if (!DescriptorFolders::isDescriptorPath(clean) && !real.contains(clean)
+            && (existence == Existence::Unchecked || QFileInfo(clean).isDir()))
             real.append(clean);
     }
     if (real != before)
@@ -541,7 +545,7 @@ void ByteNameDialog::done(int result)
     lastByteFolder() = pellorin::isUtf8(folder) ? std::string() : folder;
     if (!pellorin::isUtf8(folder))
         setDirectory(QString::fromStdString(nearestUtf8Folder(folder)));
-    keepRealFoldersInHistory();
+    keepRealFoldersInHistory(Existence::Checked);
     QFileDialog::done(result);
 }
 

@@ -67,7 +67,8 @@ private:
     void keepShowingFolder();
     void fillLookIn();
     void nameShownFolder();
-    void keepRealFoldersInHistory();
+    enum class Existence { Unchecked, Checked };
+    void keepRealFoldersInHistory(Existence existence);
     void acceptTyped(const QString& text);
     std::optional<std::string> whichOf(const std::vector<std::string>& paths, const QString& typed);
     void finish(std::string path);
