@@ -186,6 +186,14 @@ void ByteNameRows::readInBackground(const QString& folder, std::function<bool(co
     });
 }
 
+QSet<QString> ByteNameRows::qtNamesIn(const QModelIndex& folder) const
+{
+    QSet<QString> names;
+    for (int row = 0; row < files_->rowCount(folder); ++row)
+        names.insert(files_->index(row, 0, folder).data(QFileSystemModel::FileNameRole).toString());
+    return names;
+}
+
 // Qt 6.8's folder listing stops at the first name that is no UTF-8; the
 // model is given each UTF-8 name it would show that its listing left out,
 // as it takes a path asked for by name. Where the listing left none out,
@@ -198,8 +206,8 @@ void ByteNameRows::addSkipped(const QString& root)
     if (!folder.isValid())
         return;
     std::unordered_set<std::string> known;
-    for (int row = 0; row < files_->rowCount(folder); ++row)
-        known.insert(files_->index(row, 0, folder).data(QFileSystemModel::FileNameRole).toString().toStdString());
+    for (const QString& name : qtNamesIn(folder))
+        known.insert(name.toStdString());
     const bool hidden = files_->filter() & QDir::Hidden;
     readInBackground(root, [known, hidden](const std::string& name) {
         return pellorin::isUtf8(name) && !known.contains(name) && (hidden || !name.starts_with('.'));
@@ -213,9 +221,7 @@ void ByteNameRows::giveBack(const QString& root, const Listing& listing)
     const QModelIndex folder = files_->index(root);
     if (!folder.isValid())
         return;
-    QSet<QString> known;
-    for (int row = 0; row < files_->rowCount(folder); ++row)
-        known.insert(files_->index(row, 0, folder).data(QFileSystemModel::FileNameRole).toString());
+    const QSet<QString> known = qtNamesIn(folder);
     const QDir::Filters filter = files_->filter();
     const QStringList patterns = files_->nameFilters();
     bool added = false;

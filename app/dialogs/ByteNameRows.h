@@ -73,6 +73,7 @@ private:
     bool holdsExtras(const QModelIndex& proxyParent) const;
     int firstExtraRow() const;
     QVariant extraData(const Entry& entry, int column, int role) const;
+    QSet<QString> qtNamesIn(const QModelIndex& folder) const;
     void addSkipped(const QString& folder);
     void giveBack(const QString& folder, const Listing& listing);
     void readInBackground(const QString& folder, std::function<bool(const std::string&)> wanted,

@@ -47,6 +47,17 @@ terminate() {
     [ "$code" = 0 ] || fail "exit code $code after SIGTERM"
 }
 the_traced() { pgrep -P "$1" -n; }
+# open_dialog_traced STRACE_OPTION...: the program started under strace
+# with these options, then its open dialog; sets tracer and app_pid.
+open_dialog_traced() {
+    strace -f -qq "$@" "$pellorin" >"$scratch/app.log" 2>&1 &
+    tracer=$!
+    x_wait_until 30 the_traced "$tracer" || fail "strace started no program"
+    app_pid=$(the_traced "$tracer")
+    focus_window "$PELLORIN_WINDOW_TITLE"
+    file_menu 1
+    focus_window "開く"
+}
 
 # Files whose type a look at their contents would settle: no extension,
 # an unknown one, a known one, a script, an image's bytes.
@@ -58,13 +69,7 @@ for i in $(seq 1 40); do
     printf '\x89PNG\r\n\x1a\n' >"$listed/picture$i.dat"
 done
 cd "$listed"
-strace -f -qq -e trace=open,openat,openat2,stat,lstat,newfstatat,statx -o "$scratch/trace" "$pellorin" >"$scratch/app.log" 2>&1 &
-tracer=$!
-x_wait_until 30 the_traced "$tracer" || fail "strace started no program"
-app_pid=$(the_traced "$tracer")
-focus_window "$PELLORIN_WINDOW_TITLE"
-file_menu 1
-focus_window "開く"
+open_dialog_traced -e trace=open,openat,openat2,stat,lstat,newfstatat,statx -o "$scratch/trace"
 # "すべてのファイル": every file listed, not only the ASX ones.
 key Tab End
 sleep 3
@@ -92,14 +97,7 @@ printf 'x' >"$held"
 printf 'x' >"$slow/plain.asx"
 cd "$slow"
 stats=stat,lstat,newfstatat,statx
-strace -f -qq -P "$held" -e trace=$stats -e inject=$stats:delay_enter=40000000 -o "$scratch/held-trace" \
-    "$pellorin" >"$scratch/app.log" 2>&1 &
-tracer=$!
-x_wait_until 30 the_traced "$tracer" || fail "strace started no program"
-app_pid=$(the_traced "$tracer")
-focus_window "$PELLORIN_WINDOW_TITLE"
-file_menu 1
-focus_window "開く"
+open_dialog_traced -P "$held" -e trace=$stats -e inject=$stats:delay_enter=40000000 -o "$scratch/held-trace"
 # strace writes a held call's start at once, and its end when let go.
 stat_started() { grep -q 'stat' "$scratch/held-trace"; }
 stat_ended() { grep -q 'DELAYED' "$scratch/held-trace"; }
