@@ -234,8 +234,16 @@ class Program:
         found = [d for d in find(self.app, pyatspi.ROLE_DIALOG, TITLES[kind]) if showing(d)]
         return found[0] if found else None
 
+    def menu_open(self):
+        try:
+            return showing(find(self.frame, pyatspi.ROLE_POPUP_MENU)[0])
+        except Exception:
+            return False
+
     def open_dialog(self, kind):
-        """Alt+F, then the item's key once the menu shows."""
+        """Alt+F, then the item's key once the menu shows. On a loaded
+        machine the key can come before the menu takes the keyboard; while
+        the menu stays open without it, the key is pressed again."""
         menu = find(self.frame, pyatspi.ROLE_POPUP_MENU)[0]
         for _ in range(5):
             xdotool("key", "alt+f")
@@ -243,14 +251,22 @@ class Program:
                 break
         else:
             raise Failed("the File menu did not open")
-        xdotool("key", MENU_KEYS[kind])
+        for _ in range(3):
+            xdotool("key", MENU_KEYS[kind])
+            if wait_for(lambda: self.dialog(kind) or not showing(menu), 10):
+                break
+            print(f"note: the menu stayed open after {MENU_KEYS[kind]}: pressed again", flush=True)
         return Dialog(self, kind)
 
 
 class Dialog:
     def __init__(self, program, kind):
         self.program, self.kind = program, kind
-        self.node = need(f"no dialog {TITLES[kind]}", lambda: program.dialog(kind))
+        # A loaded machine's accessibility bus can hold a question for
+        # most of D-Bus's 25 s.
+        self.node = wait_for(lambda: program.dialog(kind), 60)
+        if not self.node:
+            raise Failed(f"no dialog {TITLES[kind]} (the File menu {'open' if program.menu_open() else 'closed'})")
 
     def click(self, node):
         click(self.node, node)
@@ -291,7 +307,7 @@ class Dialog:
             row = locate()
             seen.append((row.name, extents(row)) if row else None)
             return row if len(seen) >= 3 and seen[-1] and seen[-3:].count(seen[-1]) == 3 else None
-        return need(what, probe)
+        return need(what, probe, 60)
 
     def click_row(self, row, what):
         """Clicks row, and waits until it is the one row selected."""
