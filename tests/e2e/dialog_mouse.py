@@ -242,20 +242,28 @@ class Program:
 
     def open_dialog(self, kind):
         """Alt+F, then the item's key once the menu shows. On a loaded
-        machine the key can come before the menu takes the keyboard; while
-        the menu stays open without it, the key is pressed again."""
+        machine the key can come before the menu takes it; while the menu
+        stays open without it, the key is pressed again. An Alt+F pressed
+        again because the menu was slow to show can close it again: where
+        neither menu nor dialog shows then, and the page is as it was, the
+        whole road is taken again."""
         menu = find(self.frame, pyatspi.ROLE_POPUP_MENU)[0]
-        for _ in range(5):
-            xdotool("key", "alt+f")
-            if wait_for(lambda: showing(menu), 4):
-                break
-        else:
-            raise Failed("the File menu did not open")
+        text = self.editor_text()
         for _ in range(3):
-            xdotool("key", MENU_KEYS[kind])
-            if wait_for(lambda: self.dialog(kind) or not showing(menu), 10):
+            for _ in range(5):
+                xdotool("key", "alt+f")
+                if wait_for(lambda: showing(menu), 4):
+                    break
+            else:
+                raise Failed("the File menu did not open")
+            for _ in range(3):
+                xdotool("key", MENU_KEYS[kind])
+                if wait_for(lambda: self.dialog(kind) or not showing(menu), 10):
+                    break
+                print(f"note: the menu stayed open after {MENU_KEYS[kind]}: pressed again", flush=True)
+            if wait_for(lambda: self.dialog(kind) or x_window(TITLES[kind]), 15) or self.editor_text() != text:
                 break
-            print(f"note: the menu stayed open after {MENU_KEYS[kind]}: pressed again", flush=True)
+            print(f"note: neither the menu nor a dialog shows after {MENU_KEYS[kind]}: Alt+F again", flush=True)
         return Dialog(self, kind)
 
 
@@ -266,7 +274,8 @@ class Dialog:
         # most of D-Bus's 25 s.
         self.node = wait_for(lambda: program.dialog(kind), 60)
         if not self.node:
-            raise Failed(f"no dialog {TITLES[kind]} (the File menu {'open' if program.menu_open() else 'closed'})")
+            raise Failed(f"no dialog {TITLES[kind]} (the File menu {'open' if program.menu_open() else 'closed'}, "
+                         f"{'a' if x_window(TITLES[kind]) else 'no'} window {TITLES[kind]} on the X server)")
 
     def click(self, node):
         click(self.node, node)
