@@ -8,6 +8,7 @@
 #include "platform/JapaneseLocale.h"
 #include "StartupFailure.h"
 #include "platform/TaskbarText.h"
+#include "platform/WindowManagerPlaces.h"
 #include "Unit1.h"
 #include "Version.h"
 
@@ -127,6 +128,7 @@ void prepareApplication(const QString& fontsDir)
     chooseLayoutFace(fontsDir);
     speakJapanese();
     keepNoSettings();
+    checkWindowManagerPlaces();
 }
 
 std::unique_ptr<QWidget> createForm1()

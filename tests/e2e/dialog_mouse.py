@@ -4,11 +4,15 @@ uses the file or folder of the row clicked, whatever its name's bytes.
 Rows and buttons are found on screen through the accessibility tree: where
 each sits in its window, as AT-SPI says, and where that window is, as the
 X server says. The files' bytes are compared afterwards, and a load is
-judged by the editor's text as AT-SPI reads it.
+judged by the editor's text as AT-SPI reads it. Where AT-SPI and the X
+server place a window differently, the program believes it elsewhere than
+it shows: each window clicked is checked for that, and so is the file-type
+drop-down, whose list must open at its box as the screen shows it.
 
 Runs inside a D-Bus session of its own on an X server of its own (DISPLAY).
 Usage: dialog_mouse.py PELLORIN TEMPLATE_BYTES SCRATCH
   TEMPLATE_BYTES: the file that ASX-1's page saves as at start.
+  SCRATCH/folder, empty, is where the scenario's files go.
 Environment: PELLORIN_WINDOW_TITLE.
 """
 import os
@@ -122,23 +126,38 @@ def x_window_of(top):
     return fits[0] if len(fits) == 1 else None
 
 
-told = set()
+def believed_where_shown(window, top, what):
+    """Checks that AT-SPI, which asks the program, places the window top
+    where the X server shows it, once the window manager's word about it has
+    had time to arrive."""
+    agree = wait_for(lambda: x_geometry(window)[:2] == extents(top)[:2], 5)
+    check(agree is True, f"{what}: the program believes it where it shows "
+                         f"(X server {x_geometry(window)[:2]}, AT-SPI {extents(top)[:2]})")
+
+
+placed = set()
+
+
+def on_screen(top, node):
+    """Where node shows, x, y, width, height: where it sits in the window
+    top, as AT-SPI says, from where the X server shows that window. The
+    first time for each window, checks that AT-SPI places it there too."""
+    window = need(f"no window {top.name} of {extents(top)[2:]} on the X server", lambda: x_window_of(top))
+    if (top.getRoleName(), top.name) not in placed:
+        placed.add((top.getRoleName(), top.name))
+        believed_where_shown(window, top, f"{top.getRoleName()} {top.name}")
+    real = x_geometry(window)
+    qt = extents(top)
+    x, y, w, h = extents(node)
+    return real[0] + x - qt[0], real[1] + y - qt[1], w, h
 
 
 def click(top, node):
-    """Clicks the middle of node, in the window top: where node sits in it,
-    as AT-SPI says, from where the X server shows that window."""
-    window = need(f"no window {top.name} of {extents(top)[2:]} on the X server", lambda: x_window_of(top))
-    real = x_geometry(window)
-    qt = extents(top)
-    if real[:2] != qt[:2] and (top.getRoleName(), top.name) not in told:
-        told.add((top.getRoleName(), top.name))
-        print(f"note {top.name}: shown at {real[:2]} by the X server, at {qt[:2]} to AT-SPI", flush=True)
-    x, y, w, h = extents(node)
+    """Clicks the middle of node, in the window top."""
+    x, y, w, h = on_screen(top, node)
     if w <= 0 or h <= 0:
         raise Failed(f"{node.name!r} shows nowhere")
-    x, y = real[0] + x - qt[0] + w // 2, real[1] + y - qt[1] + h // 2
-    xdotool("mousemove", "--sync", str(x), str(y))
+    xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
     xdotool("click", "1")
 
 
@@ -189,7 +208,9 @@ class Program:
         self.app.set_cache_mask(Atspi.Cache.NONE)
         title = os.environ["PELLORIN_WINDOW_TITLE"]
         self.frame = need("no main window", lambda: find(self.app, pyatspi.ROLE_FRAME, title)[0], 60)
-        xdotool("windowfocus", "--sync", need("no main window on the X server", lambda: x_window(title), 60))
+        window = need("no main window on the X server", lambda: x_window(title), 60)
+        believed_where_shown(window, self.frame, "the main window")
+        xdotool("windowfocus", "--sync", window)
         need("the main window did not become active", lambda: self.frame.getState().contains(pyatspi.STATE_ACTIVE))
 
     def end(self):
@@ -213,23 +234,48 @@ class Program:
         found = [d for d in find(self.app, pyatspi.ROLE_DIALOG, TITLES[kind]) if showing(d)]
         return found[0] if found else None
 
+    def menu_open(self):
+        try:
+            return showing(find(self.frame, pyatspi.ROLE_POPUP_MENU)[0])
+        except Exception:
+            return False
+
     def open_dialog(self, kind):
-        """Alt+F, then the item's key once the menu shows."""
+        """Alt+F, then the item's key once the menu shows. On a loaded
+        machine the key can come before the menu takes it; while the menu
+        stays open without it, the key is pressed again. An Alt+F pressed
+        again because the menu was slow to show can close it again: where
+        neither menu nor dialog shows then, and the page is as it was, the
+        whole road is taken again."""
         menu = find(self.frame, pyatspi.ROLE_POPUP_MENU)[0]
-        for _ in range(5):
-            xdotool("key", "alt+f")
-            if wait_for(lambda: showing(menu), 4):
+        text = self.editor_text()
+        for _ in range(3):
+            for _ in range(5):
+                xdotool("key", "alt+f")
+                if wait_for(lambda: showing(menu), 4):
+                    break
+            else:
+                raise Failed("the File menu did not open")
+            for _ in range(3):
+                xdotool("key", MENU_KEYS[kind])
+                if wait_for(lambda: self.dialog(kind) or not showing(menu), 10):
+                    break
+                print(f"note: the menu stayed open after {MENU_KEYS[kind]}: pressed again", flush=True)
+            if wait_for(lambda: self.dialog(kind) or x_window(TITLES[kind]), 15) or self.editor_text() != text:
                 break
-        else:
-            raise Failed("the File menu did not open")
-        xdotool("key", MENU_KEYS[kind])
+            print(f"note: neither the menu nor a dialog shows after {MENU_KEYS[kind]}: Alt+F again", flush=True)
         return Dialog(self, kind)
 
 
 class Dialog:
     def __init__(self, program, kind):
         self.program, self.kind = program, kind
-        self.node = need(f"no dialog {TITLES[kind]}", lambda: program.dialog(kind))
+        # A loaded machine's accessibility bus can hold a question for
+        # most of D-Bus's 25 s.
+        self.node = wait_for(lambda: program.dialog(kind), 60)
+        if not self.node:
+            raise Failed(f"no dialog {TITLES[kind]} (the File menu {'open' if program.menu_open() else 'closed'}, "
+                         f"{'a' if x_window(TITLES[kind]) else 'no'} window {TITLES[kind]} on the X server)")
 
     def click(self, node):
         click(self.node, node)
@@ -270,7 +316,7 @@ class Dialog:
             row = locate()
             seen.append((row.name, extents(row)) if row else None)
             return row if len(seen) >= 3 and seen[-1] and seen[-3:].count(seen[-1]) == 3 else None
-        return need(what, probe)
+        return need(what, probe, 60)
 
     def click_row(self, row, what):
         """Clicks row, and waits until it is the one row selected."""
@@ -390,6 +436,28 @@ def file_cases(folder, program, template):
         check(not program.alerts(), f"{case}: no message")
 
 
+def drop_down_case(program, kind):
+    """The file-type drop-down clicked: its list opens right below its box,
+    or right above it, where the screen shows the box."""
+    case = f"{kind}: the file-type drop-down clicked"
+    dialog = program.open_dialog(kind)
+    box = need(f"{case}: no file-type drop-down", lambda: [c for c in find(dialog.node, pyatspi.ROLE_COMBO_BOX)
+                                                          if showing(c) and c.name.endswith("(*.asx)")][0])
+    dialog.click(box)
+    lists = need(f"{case}: no list opened", lambda: popups(program), 10)
+    x, y, w, h = on_screen(dialog.node, box)
+    shown = x_geometry(lists[0])
+    # Qt lets the list overlap the box's edge by a pixel.
+    below = y + h - 1 <= shown[1] <= y + h
+    above = y - 1 <= shown[1] + shown[3] <= y
+    check(len(lists) == 1 and shown[0] == x and (below or above),
+          f"{case}: the list shows at {shown}, at the box's edge (the box shows at {(x, y, w, h)})")
+    xdotool("key", "Escape")
+    need(f"{case}: the list stayed after Escape", lambda: not popups(program), 10)
+    dialog.click(need(f"{case}: no キャンセル", lambda: dialog.button("キャンセル")))
+    need(f"{case}: the dialog stayed after キャンセル", dialog.gone)
+
+
 def folder_case(folder, program, kind, name):
     """A folder's row clicked, then the button, while the name field holds a
     file's name: the dialog enters the folder, and makes nothing."""
@@ -419,7 +487,6 @@ def main():
     with open(template_path, "rb") as f:
         template = f.read()
     folder = os.path.join(scratch, "folder")
-    os.mkdir(folder)
     for name, contents in FILES.items():
         with open(at(folder, name), "wb") as f:
             f.write(contents)
@@ -447,6 +514,8 @@ def main():
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout)
 
         program = Program(pellorin, folder, scratch)
+        for kind in ["open", "save"]:
+            drop_down_case(program, kind)
         file_cases(folder, program, template)
         program.end()
         # Each from a fresh start: a dialog opens where the last one was.
