@@ -398,8 +398,10 @@ QVariant ByteNameRows::extraData(const Entry& entry, int column, int role) const
     case Qt::ToolTipRole:
         return QStringLiteral("%1\n%2\n%3").arg(entry.shown, entry.kind, hexOf(entry.name));
     case Qt::AccessibleTextRole:
+        // A screen reader cannot read the stand-ins the face draws: a shared
+        // code reads as its character, another byte by its hex.
         if (column == 0)
-            return QStringLiteral("%1（%2）").arg(entry.shown, entry.kind);
+            return QStringLiteral("%1（%2）").arg(QString::fromStdString(pellorin::nameForMessage(entry.name)), entry.kind);
         break;
     case Qt::TextAlignmentRole:
         return column == 1 ? QVariant(Qt::AlignTrailing | Qt::AlignVCenter) : QVariant();

@@ -315,7 +315,13 @@ void ByteNamesTest::listedReadablyAndMarked()
             if (!italic)
                 continue;
             ++marked;
-            QVERIFY2(accessible.startsWith(names[row]) && accessible.contains(QStringLiteral("Shift-JIS")), qPrintable(accessible));
+            QVERIFY2(accessible.contains(QStringLiteral("Shift-JIS")), qPrintable(accessible));
+            // Read as drawn: no stand-in the face draws reaches a screen reader.
+            QVERIFY2(std::ranges::none_of(accessible, [](QChar c) { return c.category() == QChar::Other_PrivateUse; }), qPrintable(accessible));
+            if (tip.contains(QStringLiteral("FA 4A")))
+                QVERIFY2(accessible.startsWith(QStringLiteral("Ⅰ.asx（")), qPrintable(accessible));
+            else if (!tip.contains(QStringLiteral("FF 41")))
+                QVERIFY2(accessible.startsWith(names[row]), qPrintable(accessible));
             QVERIFY(tip.contains(names[row]));
         }
         QCOMPARE(marked, 7);
@@ -329,6 +335,7 @@ void ByteNamesTest::listedReadablyAndMarked()
         QVERIFY(!folder.data().toString().isEmpty());
         const QModelIndex odd = view->model()->index(names.indexOf(kBox + QStringLiteral("A.asx")), 0, view->rootIndex());
         QVERIFY(odd.data(Qt::AccessibleTextRole).toString().contains(QStringLiteral("UTF-8 でも Shift-JIS でもない")));
+        QVERIFY2(odd.data(Qt::AccessibleTextRole).toString().startsWith(QStringLiteral("\\xFFA.asx")), qPrintable(odd.data(Qt::AccessibleTextRole).toString()));
 
         // Sorted by name, descending: as Qt puts its own rows, folders last.
         view->model()->sort(0, Qt::DescendingOrder);
