@@ -2,7 +2,7 @@
 
 #include "editor/MemoEdit.h"
 #include "platform/AtSpiEvents.h"
-#include "platform/PageSwitchEvents.h"
+#include "platform/QuietedEvents.h"
 #include "platform/TextRangeExtents.h"
 #include "window/EditorAccessible.h"
 #include "window/MenuItemAccessible.h"
@@ -155,7 +155,7 @@ void giveThePagesTheirRole()
     static const bool installed = [] {
         QAccessible::installFactory(pagePartInterface);
         measureTextRangesExactly();
-        tellTabSelectionOnlyWhereTheKeyboardIs();
+        quietMisleadingAccessibilityEvents();
         return true;
     }();
     Q_UNUSED(installed);

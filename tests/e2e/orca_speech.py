@@ -167,6 +167,12 @@ def steps(scratch, orca):
         {"name": "flat review: previous line", "keys": ["KP_Home"], "speech": ["Baner Off"]},
         {"name": "Ctrl+PageUp", "keys": ["ctrl+Prior"],
          "speech": by_orca(orca, orca43=back_in_the_editor_at_line_3[1:], orca48=back_in_the_editor_at_line_3)},
+        # The access key of an item other than the current one: its
+        # dialog, once, and nothing of the item left behind.
+        {"name": "Alt+F", "keys": ["alt+f"], "speech": ["ASX-1 読込(1)"]},
+        {"name": "2", "keys": ["2"], "speech": ["名前を付けて保存 ダイアログ" + stop, "ファイル名(N): テキスト."]},
+        {"name": "Escape from the dialog", "keys": ["Escape"], "speech": [frame] + back_in_the_editor_at_line_3,
+         "or": by_orca(orca, orca43=None, orca48=["Pellorin v1201"] + back_in_the_editor_at_line_3)},
         {"name": "Alt+F", "keys": ["alt+f"], "speech": ["ASX-1 読込(1)"]},
         # The dialog once.
         {"name": "1", "keys": ["1"], "speech": ["開く ダイアログ" + stop, "ファイル名(N): テキスト."]},
