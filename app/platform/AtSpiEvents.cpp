@@ -110,6 +110,17 @@ void sendVisibleChange(QWidget& widget, bool visible)
             sendVisible(*bus, *inside, visible);
 }
 
+void sendSelectedChange(QAccessibleInterface& object, bool selected)
+{
+    const std::optional<QDBusConnection> bus = listeningBus();
+    if (!bus)
+        return;
+    const QString path = QLatin1String(kObjectPath) + QString::number(QAccessible::uniqueId(&object));
+    const ObjectReference source{bus->baseService(), QDBusObjectPath(path)};
+    sendObjectEvent(*bus, path, QStringLiteral("StateChanged"), QStringLiteral("selected"), int(selected),
+                    QVariant::fromValue(source));
+}
+
 void sendDescriptionChange(QWidget& widget, const QString& description)
 {
     const std::optional<QDBusConnection> bus = listeningBus();

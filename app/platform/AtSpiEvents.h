@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QtGlobal>
 
+class QAccessibleInterface;
 class QEvent;
 class QObject;
 class QString;
@@ -20,15 +21,13 @@ class QWidget;
 // flat review after it came to the front.
 void sendVisibleChange(QWidget& widget, bool visible);
 
+// `object` is now selected or not.
+void sendSelectedChange(QAccessibleInterface& object, bool selected);
+
 // The description of `widget` is now `description`. Qt 6.4's bridge sends
 // a reference to the object in place of the new text, which Orca 43 cannot
 // speak; the text itself is what Orca presents.
 void sendDescriptionChange(QWidget& widget, const QString& description);
-
-// Whether Qt's bridge measures a text range one character past its end
-// (Qt 6.4): a line measured with its line break then reaches into the next
-// line. Qt 6.8 measures the range itself.
-constexpr bool kBridgeMeasuresPastRangeEnd = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
 
 // The page stack's role. Orca 43, which comes with Qt 6.4, says a named
 // layered pane by its name on the way into a page; Orca 48, which comes

@@ -2,6 +2,8 @@
 
 #include "editor/MemoEdit.h"
 #include "platform/AtSpiEvents.h"
+#include "platform/QuietedEvents.h"
+#include "platform/TextRangeExtents.h"
 #include "window/EditorAccessible.h"
 #include "window/MenuItemAccessible.h"
 
@@ -152,6 +154,8 @@ void giveThePagesTheirRole()
 {
     static const bool installed = [] {
         QAccessible::installFactory(pagePartInterface);
+        measureTextRangesExactly();
+        quietMisleadingAccessibilityEvents();
         return true;
     }();
     Q_UNUSED(installed);

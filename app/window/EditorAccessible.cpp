@@ -1,7 +1,6 @@
 #include "window/EditorAccessible.h"
 
 #include "editor/MemoEdit.h"
-#include "platform/AtSpiEvents.h"
 
 #include <QLabel>
 #include <QTextBlock>
@@ -127,7 +126,7 @@ void EditorAccessible::lineAround(int offset, int* start, int* end) const
     const int count = characterCount();
     const QTextBlock block = memo()->document()->findBlock(qBound(0, offset, count));
     *start = block.position();
-    *end = qMin(block.position() + block.length() - (kBridgeMeasuresPastRangeEnd ? 1 : 0), count);
+    *end = qMin(block.position() + block.length(), count);
 }
 
 QString EditorAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
@@ -160,12 +159,11 @@ QString EditorAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryT
         return QAccessibleTextInterface::textAfterOffset(offset, boundaryType, startOffset, endOffset);
     int start = 0, end = 0;
     lineAround(offset, &start, &end);
-    const int next = end + (kBridgeMeasuresPastRangeEnd ? 1 : 0);
-    if (next > characterCount() || end == characterCount()) {
+    if (end >= characterCount()) {
         *startOffset = *endOffset = characterCount();
         return {};
     }
-    return textAtOffset(next, boundaryType, startOffset, endOffset);
+    return textAtOffset(end, boundaryType, startOffset, endOffset);
 }
 
 // The editor's own caret rectangle at the character and after it: it

@@ -11,11 +11,10 @@ class MemoEdit;
 // the screen met the whole text as one row.
 //
 // A line runs from its first character through its line break, as
-// AT-SPI's line-start boundary has it; where Qt's bridge measures a range
-// one character past its end (kBridgeMeasuresPastRangeEnd), without its
-// break, else the line would reach into the next one and a screen reader
-// would not find the guide label level with it. The caret before a break
-// is on the break's line either way.
+// AT-SPI's line-start boundary has it: the next line begins where one
+// ends, and an empty line is its break. The caret before a break is on the
+// break's line. (Its extents are measured by measureTextRangesExactly:
+// Qt's bridge would add the next line's first character.)
 class EditorAccessible : public QAccessibleWidget,
                          public QAccessibleTextInterface,
                          public QAccessibleEditableTextInterface {

@@ -1,5 +1,7 @@
 #include "window/KeyboardAccess.h"
 
+#include "platform/QuietedEvents.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -85,6 +87,10 @@ protected:
             if (item && item == menu->activeAction() && item->isEnabled() && !item->menu()) {
                 QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
                 QApplication::sendEvent(menu, &enter);
+                return true;
+            }
+            if (item && item->isEnabled() && !item->menu()) {
+                chooseMenuItemQuietly(*menu, *static_cast<QKeyEvent*>(event));
                 return true;
             }
         }

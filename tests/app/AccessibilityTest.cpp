@@ -4,6 +4,7 @@
 
 #include "editor/MemoText.h"
 #include "platform/AtSpiEvents.h"
+#include "platform/TextRangeExtents.h"
 
 #include <QAccessible>
 #include <QStackedWidget>
@@ -188,7 +189,8 @@ void AccessibilityTest::editorReadsLineByLineWhereEachCharacterStands_data()
 }
 
 // Every line apart from the others, 15 px below the one before it; every
-// character found again at its own place; no line reaches into the next.
+// character found again at its own place; no line, its break included,
+// reaches into the next where it is measured as a range.
 void AccessibilityTest::editorReadsLineByLineWhereEachCharacterStands()
 {
     QFETCH(QByteArray, bytes);
@@ -196,7 +198,8 @@ void AccessibilityTest::editorReadsLineByLineWhereEachCharacterStands()
     if (!bytes.isEmpty())
         MemoText(*memo).replaceText(std::string_view(bytes.constData(), bytes.size()));
     memo->setFocus();
-    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(memo)->textInterface();
+    QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(memo);
+    QAccessibleTextInterface* text = editor->textInterface();
     QVERIFY(text);
     const QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(text->characterCount(), memo->toPlainText().size());
@@ -205,12 +208,23 @@ void AccessibilityTest::editorReadsLineByLineWhereEachCharacterStands()
     int start = 0;
     for (int n = 0; n < lines.size(); ++n) {
         const QString withBreak = lines[n] + (n + 1 < lines.size() ? QStringLiteral("\n") : QString());
-        const QString expected = kBridgeMeasuresPastRangeEnd ? lines[n] : withBreak;
         for (const int at : {start, start + int(lines[n].size())}) {
             int from = -1, to = -1;
-            QCOMPARE(text->textAtOffset(at, QAccessible::LineBoundary, &from, &to), expected);
+            QCOMPARE(text->textAtOffset(at, QAccessible::LineBoundary, &from, &to), withBreak);
             QCOMPARE(from, start);
-            QCOMPARE(to, start + int(expected.size()));
+            QCOMPARE(to, start + int(withBreak.size()));
+        }
+        const QRect measured = textRangeExtents(*editor, start, start + int(withBreak.size()), 0);
+        if (withBreak.isEmpty()) {
+            QVERIFY(measured.isNull());
+        } else {
+            QCOMPARE(measured.top(), firstLine.top() + 15 * n);
+            QCOMPARE(measured.height(), firstLine.height());
+            QCOMPARE(measured.left(), text->characterRect(start).left());
+            QCOMPARE(measured.right(), text->characterRect(start + int(withBreak.size()) - 1).right());
+            // In window coordinates, as far from the window's corner.
+            QCOMPARE(textRangeExtents(*editor, start, start + int(withBreak.size()), 1),
+                     measured.translated(-memo->window()->geometry().topLeft()));
         }
         for (int i = start; i < start + int(lines[n].size()); ++i) {
             const QRect place = text->characterRect(i);

@@ -138,11 +138,11 @@ def steps(scratch, orca):
         {"name": "Down onto a guided line", "keys": ["Down"],
          "speech": ["<title>タイトル名</title>", "タイトル名を入力"]},
         # The current line alone, its guide beside it.
-        {"name": "say current line", "keys": ["KP_Up"], "open48": "flat review puts the guide on a row of its own",
+        {"name": "say current line", "keys": ["KP_Up"],
          "speech": ["タイトル名を入力 <title>タイトル名</title>"]},
-        {"name": "flat review: next line", "keys": ["KP_Page_Up"], "open48": "flat review puts the guide on a row of its own",
+        {"name": "flat review: next line", "keys": ["KP_Page_Up"],
          "speech": ["制作権表示 <author>制作権表示</author>"]},
-        {"name": "flat review: previous line", "keys": ["KP_Home"], "open48": "flat review puts the guide on a row of its own",
+        {"name": "flat review: previous line", "keys": ["KP_Home"],
          "speech": ["タイトル名を入力 <title>タイトル名</title>"]},
         {"name": "Alt+F", "keys": ["alt+f"], "speech": ["ASX-1 読込(1)"]},
         {"name": "Down to the next item", "keys": ["Down"], "speech": ["ASX-1 作成(2)"]},
@@ -156,18 +156,23 @@ def steps(scratch, orca):
         {"name": "F10", "keys": ["F10"], "speech": ["ASX-1 読込(1)"]},
         {"name": "Escape to the menu bar", "keys": ["Escape"], "speech": ["ファイル(F)"]},
         {"name": "Escape to the editor", "keys": ["Escape"], "speech": back_in_the_editor_at_line_3},
-        # Orca 48 also names the tab that the tab bar now shows chosen.
+        # The new page, not the tab bar's tab: the keyboard stays in the
+        # pages.
         {"name": "Ctrl+PageDown", "keys": ["ctrl+Next"],
          "speech": ["ASX-2 ページ（バナーなし） ページタブ" + stop, "ASX-2 のテキスト（バナーなしのエントリ） テキスト.",
-                    '<ASX version = "3.0">'] + by_orca(orca, orca43=[], orca48=["ASX-2 ページタブ."])},
+                    '<ASX version = "3.0">']},
         # Flat review finds the page that came to the front: its heading
         # above the editor's first line.
-        {"name": "flat review after the switch", "keys": ["KP_Up"], "open48": "flat review reads the tab row after a page switch", "speech": ['<ASX version = "3.0">']},
-        {"name": "flat review: previous line", "keys": ["KP_Home"], "speech": ["Baner Off"],
-         "open48": "flat review reads the tab row after a page switch"},
+        {"name": "flat review after the switch", "keys": ["KP_Up"], "speech": ['<ASX version = "3.0">']},
+        {"name": "flat review: previous line", "keys": ["KP_Home"], "speech": ["Baner Off"]},
         {"name": "Ctrl+PageUp", "keys": ["ctrl+Prior"],
-         "speech": by_orca(orca, orca43=back_in_the_editor_at_line_3[1:],
-                           orca48=back_in_the_editor_at_line_3 + ["ASX-1 ページタブ."])},
+         "speech": by_orca(orca, orca43=back_in_the_editor_at_line_3[1:], orca48=back_in_the_editor_at_line_3)},
+        # The access key of an item other than the current one: its
+        # dialog, once, and nothing of the item left behind.
+        {"name": "Alt+F", "keys": ["alt+f"], "speech": ["ASX-1 読込(1)"]},
+        {"name": "2", "keys": ["2"], "speech": ["名前を付けて保存 ダイアログ" + stop, "ファイル名(N): テキスト."]},
+        {"name": "Escape from the dialog", "keys": ["Escape"], "speech": [frame] + back_in_the_editor_at_line_3,
+         "or": by_orca(orca, orca43=None, orca48=["Pellorin v1201"] + back_in_the_editor_at_line_3)},
         {"name": "Alt+F", "keys": ["alt+f"], "speech": ["ASX-1 読込(1)"]},
         # The dialog once.
         {"name": "1", "keys": ["1"], "speech": ["開く ダイアログ" + stop, "ファイル名(N): テキスト."]},

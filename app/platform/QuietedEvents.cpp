@@ -1,0 +1,70 @@
+#include "platform/QuietedEvents.h"
+
+#include "platform/AtSpiEvents.h"
+
+#include <QAccessible>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QTabBar>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
+namespace {
+
+// Qt 6.8's bridge sends a selection's "selection changed" from its
+// container as well as the selected state; Qt 6.4's only the latter. Orca
+// 43, which comes with Qt 6.4, keeps events in the order they came.
+constexpr bool kBridgeOfQt68 = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
+
+// Where Qt sends every accessibility event when no handler is installed.
+void toTheBridge(QAccessibleEvent* event)
+{
+    if (!QAccessible::isActive())
+        return;
+    if (QPlatformIntegration* integration = QGuiApplicationPrivate::platformIntegration())
+        if (QPlatformAccessibility* bridge = integration->accessibility())
+            bridge->notifyAccessibilityUpdate(event);
+}
+
+// The menu whose item is being chosen by its access key, until it closes.
+QPointer<QMenu>& menuChoosing()
+{
+    static QPointer<QMenu> menu;
+    return menu;
+}
+
+void screen(QAccessibleEvent* event)
+{
+    if (event->type() == QAccessible::Focus && menuChoosing() && event->object() == menuChoosing())
+        return;
+    if (event->type() == QAccessible::Selection) {
+        auto* bar = qobject_cast<QTabBar*>(event->object());
+        if (bar && !bar->hasFocus()) {
+            if (QAccessibleInterface* tab = event->accessibleInterface())
+                sendSelectedChange(*tab, tab->state().selected);
+            return;
+        }
+    }
+    toTheBridge(event);
+}
+
+} // namespace
+
+void quietMisleadingAccessibilityEvents()
+{
+    if (kBridgeOfQt68)
+        QAccessible::installUpdateHandler(screen);
+}
+
+void chooseMenuItemQuietly(QMenu& menu, QKeyEvent& key)
+{
+    menuChoosing() = &menu;
+    const auto closing = QObject::connect(&menu, &QMenu::aboutToHide, &menu, [] { menuChoosing() = nullptr; });
+    // Qt's own handling of the key: it closes the menus and the menu
+    // bar's keyboard mode as it does for any key.
+    static_cast<QObject&>(menu).event(&key);
+    menuChoosing() = nullptr;
+    QObject::disconnect(closing);
+}
