@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTabBar>
+#include <QWidget>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
@@ -35,9 +36,21 @@ QPointer<QMenu>& menuChoosing()
     return menu;
 }
 
+// A window never shown yet (a message box being built): no screen reader
+// has met its widgets, so none holds a name of theirs to correct.
+bool inWindowNeverShown(QObject* object)
+{
+    const auto* widget = qobject_cast<QWidget*>(object);
+    return widget && !widget->window()->isVisible() && !widget->window()->testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
 void screen(QAccessibleEvent* event)
 {
     if (event->type() == QAccessible::Focus && menuChoosing() && event->object() == menuChoosing())
+        return;
+    // Orca 48 takes a name change late, after the focus has come to the
+    // widget, and says the focused button a second time.
+    if (event->type() == QAccessible::NameChanged && inWindowNeverShown(event->object()))
         return;
     if (event->type() == QAccessible::Selection) {
         auto* bar = qobject_cast<QTabBar*>(event->object());

@@ -16,6 +16,11 @@ class QMenu;
 // after the new page's editor and starts flat review on the tab row. A tab
 // bar without the keyboard tells only that its tab is selected, as Qt
 // 6.4's bridge does; with the keyboard on the tab bar nothing changes.
+//
+// A message box names its buttons while it is built. Orca 48 takes such a
+// name change late, after the focus has come to the button, and says the
+// focused button a second time. A name change in a window never shown yet
+// is not told: no screen reader can hold an old name of its widgets.
 void quietMisleadingAccessibilityEvents();
 
 // Hands `key`, the access key of an item of `menu` other than the current

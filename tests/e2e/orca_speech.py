@@ -176,9 +176,12 @@ def steps(scratch, orca):
         {"name": "Alt+F", "keys": ["alt+f"], "speech": ["ASX-1 読込(1)"]},
         # The dialog once.
         {"name": "1", "keys": ["1"], "speech": ["開く ダイアログ" + stop, "ファイル名(N): テキスト."]},
-        # The message once.
+        # The message once. Orca 48 takes a name change of the button late,
+        # after the focus, and on a loaded machine then says the button
+        # twice: it is not told of one.
         {"name": "a missing file", "keys": ["type:" + missing, "Return"],
-         "speech": ["警告 Pellorin_v1201.", message, by_orca(orca, orca43="OK プッシュボタン.", orca48="OK button.")]},
+         "speech": ["警告 Pellorin_v1201.", message, by_orca(orca, orca43="OK プッシュボタン.", orca48="OK button.")],
+         "untold48": [r"object:property-change:accessible-name for \[[^\]]*'OK'\]"]},
         # Orca 48 names the frame it comes back to with its role or, when
         # the focus comes before the window's activation, without.
         {"name": "OK", "keys": ["Return"], "speech": [frame] + back_in_the_editor_at_line_3,
@@ -285,6 +288,8 @@ def main():
             check(said in accepted, f"{name} ({shown or 'no key'}): Orca says {said}")
             if said not in accepted:
                 print(f"     expected {' or '.join(map(str, accepted))}", flush=True)
+            for event in step.get("untold48", []) if orca >= 48 else []:
+                check(not re.search(event, orca_log.text(mark)), f"{name}: Orca is not told {event}")
         try:
             code = app.wait(60)
         except subprocess.TimeoutExpired:
