@@ -45,7 +45,10 @@ save_as() {
     key 2
     window "名前を付けて保存" >/dev/null
     engine xkb:us::eng
-    xdotool type --delay 15 "$WORK/$name"
+    # Each key goes through the input method and back: typed at 15 ms a
+    # key on a loaded machine, the path once came out wrong (an error box
+    # instead of the file).
+    xdotool type --delay 60 "$WORK/$name"
     key Return
     wait_for_saved "$name"
 }
