@@ -62,6 +62,7 @@ const char* Failure::what() const noexcept
     case FailureKind::Open: return "pellorin: cannot open the file";
     case FailureKind::Create: return "pellorin: cannot create the file";
     case FailureKind::Write: return "pellorin: cannot write the file";
+    case FailureKind::WriteLeftDamaged: return "pellorin: cannot write the file, nor put its old text back";
     case FailureKind::Read: return "pellorin: cannot read the file";
     case FailureKind::ShortRead: return "pellorin: the file shrank while it was read";
     case FailureKind::TooLarge: return "pellorin: the file is too large to load";

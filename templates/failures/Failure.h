@@ -10,6 +10,7 @@ enum class FailureKind {
     Open,          // a file to load could not be opened or locked
     Create,        // a file to save could not be opened, created or renamed into place
     Write,         // the bytes of a save could not be written or flushed
+    WriteLeftDamaged, // as Write, on a file written in place whose old bytes could not be put back
     Read,          // a read failed
     ShortRead,     // the file ended before the size it had when it was opened
     TooLarge,      // a file to load is of the load size limit or more

@@ -162,6 +162,11 @@ std::string failureMessage(const Failure& failure)
         return fileSentence(failure, std::to_string(kLoadSizeLimit >> 30) + " GB 以上のファイルは読み込めません");
     case FailureKind::Write:
         return "ストリームへの書き込みエラー";
+    case FailureKind::WriteLeftDamaged:
+        // The write failure's own words first; then what the user would
+        // otherwise not learn until the file is opened.
+        return failureMessage(Failure(FailureKind::Write)) + ". "
+               + fileSentence(failure, "元の内容に戻せず、書きかけのまま残っています");
     case FailureKind::EditorRefused:
         return "文字列の大きさがメモの制限を越えました";
     case FailureKind::OutOfMemory:

@@ -5,6 +5,7 @@
 #include "files/ExtendedAttributes.h"
 #include "files/SpecialFiles.h"
 #include "files/TempFile.h"
+#include "files/WriteInPlace.h"
 
 #include <cerrno>
 #include <climits>
@@ -91,15 +92,12 @@ void writeAll(int fd, std::string_view bytes, const std::string& path)
     }
 }
 
-void writeInPlace(FileDescriptor& file, std::string_view bytes, const std::string& path)
+void writeOverTheOldFile(FileDescriptor& file, std::string_view bytes, const std::string& path)
 {
-    if (::ftruncate(file.get(), 0) != 0)
-        throw Failure(FailureKind::Create, errno, path);
-    writeAll(file.get(), bytes, path);
-    if (::fsync(file.get()) != 0)
-        throw Failure(FailureKind::Write, errno, path);
-    if (const int error = file.close())
-        throw Failure(FailureKind::Write, error, path);
+    writeInPlace(file.get(), bytes, path);
+    // The flush has put the new text on the disk and the old one is gone:
+    // what closing says now changes neither, so it is no failure.
+    file.close();
 }
 
 // False, with the new file given up and the old one untouched, where the
@@ -241,13 +239,13 @@ void replaceFile(const std::string& path, std::string_view bytes)
             temp.discard();
     }
     if (!temp) {
-        writeInPlace(existing, bytes, path);
+        writeOverTheOldFile(existing, bytes, path);
         created.keep();
         return;
     }
     // `existing` keeps its lock until the new file has taken its place.
     if (!writeAndRename(temp, bytes, folderPart(target), target, path))
-        writeInPlace(existing, bytes, path);
+        writeOverTheOldFile(existing, bytes, path);
     created.keep();
 }
 

@@ -44,6 +44,9 @@ TEST(Messages, EveryFailureInTheUsersWords)
          "ファイル \"/srv/テスト/\\xFFA.asx\". そのようなファイルやディレクトリはありません は開けません"},
         {Failure(FailureKind::Write, ENOSPC, file), "ストリームへの書き込みエラー"},
         {Failure(FailureKind::Write, EIO, file), "ストリームへの書き込みエラー"},
+        // Written in place and not put back: the same words, then what is left.
+        {Failure(FailureKind::WriteLeftDamaged, EIO, file),
+         "ストリームへの書き込みエラー. ファイル \"/srv/asx/a.asx\". 元の内容に戻せず、書きかけのまま残っています"},
         {Failure(FailureKind::EditorRefused), "文字列の大きさがメモの制限を越えました"},
         {Failure(FailureKind::OutOfMemory), "メモリが足りません"},
         // A character that prints shows with its code; one that does not,

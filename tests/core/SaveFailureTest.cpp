@@ -119,8 +119,8 @@ TEST(SaveFailure, WriteThatFailsPartWay)
     } cases[] = {
         {"replacing a file", true, false, "earlier.asx (earlier); "},
         {"creating a file", false, false, ""},
-        // Written in place, so cut short: the price of keeping the link.
-        {"hard-linked file", true, true, "earlier.asx (changed); other.asx (changed); "},
+        // Written in place, and put back when the write fails part way.
+        {"hard-linked file", true, true, "earlier.asx (earlier); other.asx (earlier); "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -143,29 +143,49 @@ TEST(SaveFailure, WriteThatFailsPartWay)
 
         EXPECT_EQ(report.text, toString({FailureKind::Write, EFBIG, path}));
         EXPECT_EQ(folderState(folder), c.afterwards);
-        if (c.hardLinked) {
-            EXPECT_EQ(readFile(path), pellorin::bannerTemplate().substr(0, 100));
-        }
     }
 }
 
+// A disk that fills during the save. A file written in place has its old
+// text put back in every name, and the room the save took is given back:
+// the earlier file can still be saved small.
 TEST(SaveFailure, FullDisk)
 {
-    ScratchFolder folder;
-    makeFolder(folder / "disk");
-    const std::string path = folder / "disk/earlier.asx";
-    const ChildReport report = runInChild([&]() -> std::string {
-        enterPrivateMounts();
-        if (mount("tmpfs", (folder / "disk").c_str(), "tmpfs", 0, "size=64k") != 0)
-            throw SystemRefused{std::string("mounting a 64 KiB tmpfs refused: ") + std::strerror(errno)};
-        writeFile(path, kEarlier);
-        const std::string message = raisedText([&] { saveTemplateFile(std::string(256 << 10, 'x'), path); });
-        // The disk is only seen from here.
-        return message + " | " + folderState(folder, "disk");
-    });
-    if (!report.refused.empty())
-        GTEST_SKIP() << report.refused;
-    EXPECT_EQ(report.text, toString({FailureKind::Write, ENOSPC, path}) + " | earlier.asx (earlier); ");
+    const struct {
+        const char* what;
+        bool hardLinked;
+        bool byNobody; // over root's file in a sticky folder, as /tmp is
+        std::string_view afterwards;
+    } cases[] = {
+        {"replacing a file", false, false, "earlier.asx (earlier); "},
+        {"hard-linked file, written in place", true, false, "earlier.asx (earlier); other.asx (earlier); "},
+        {"another user's file, written in place", false, true, "earlier.asx (earlier); "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        makeFolder(folder / "disk");
+        const std::string path = folder / "disk/earlier.asx";
+        const ChildReport report = runInChild([&]() -> std::string {
+            enterPrivateMounts();
+            if (mount("tmpfs", (folder / "disk").c_str(), "tmpfs", 0, "size=64k,mode=1777") != 0)
+                throw SystemRefused{std::string("mounting a 64 KiB tmpfs refused: ") + std::strerror(errno)};
+            writeFile(path, kEarlier, 0666);
+            if (c.hardLinked && link(path.c_str(), (folder / "disk/other.asx").c_str()) != 0)
+                throw std::runtime_error("link");
+            if (c.byNobody)
+                becomeNobody();
+            const std::string message = raisedText([&] { saveTemplateFile(std::string(256 << 10, 'x'), path); });
+            // The disk is only seen from here.
+            const std::string afterwards = folderState(folder, "disk");
+            const std::string small = raisedText([&] { saveTemplateFile(std::string(16 << 10, 'y'), path); });
+            return message + " | " + afterwards + " | then " + small;
+        });
+        if (!report.refused.empty())
+            GTEST_SKIP() << report.refused;
+        EXPECT_EQ(report.text,
+                  toString({FailureKind::Write, ENOSPC, path}) + " | " + std::string(c.afterwards) + " | then (no failure)");
+    }
 }
 
 // A file bound over the name, as a container gets a single file: no

@@ -20,9 +20,9 @@ struct Raised {
 
 inline std::string toString(const Raised& r)
 {
-    static constexpr const char* kNames[] = {"Open",         "Create",        "Write",       "Read",  "ShortRead",
-                                             "TooLarge",     "EditorRefused", "OutOfMemory", "NoCode",
-                                             "ByteReadBack"};
+    static constexpr const char* kNames[] = {"Open",          "Create",      "Write",  "WriteLeftDamaged",
+                                             "Read",          "ShortRead",   "TooLarge",
+                                             "EditorRefused", "OutOfMemory", "NoCode", "ByteReadBack"};
     return std::string(kNames[static_cast<int>(r.kind)]) + " errno " + std::to_string(r.errnum) + " ("
            + (r.errnum != 0 ? strerrorname_np(r.errnum) : "none") + ") " + r.path
            + (r.fileType != 0 ? " type " + std::to_string(r.fileType) : "")
