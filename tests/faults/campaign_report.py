@@ -62,6 +62,17 @@ def print_doubles(rows):
         print(f"  {scenario}: {count} runs: {states}{untried}")
 
 
+def print_put_back(put_back):
+    """In place, each error that failed the save again, with the old bytes
+    kept from going back."""
+    if not put_back:
+        return
+    print("\nIn place, each failed save again with every later write, truncate and flush failing "
+          "(outcome; Write only where the earlier bytes were whole):")
+    for scenario, count, outcomes in put_back:
+        print(f"  {scenario}: {count} runs: " + ", ".join(f"{o} {n}" for o, n in sorted(outcomes.items())))
+
+
 def print_checks(violations, links):
     """What the fault-free traces showed of the order and the planted links."""
     broken = any("flushed" in v for v in violations)

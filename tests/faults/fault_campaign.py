@@ -15,10 +15,20 @@ file left beside it is counted. For the saves, each error run is repeated
 with a kill at each call that followed the error, which reaches the paths
 that only an error opens.
 
+The saves that must write the file in place (a second hard link, a file
+bound over the name, a file system that reserves no room) run the same
+way: after any error every name of the file holds the earlier bytes; after
+a kill, the old or the new bytes, or the one mix that each such road
+declares (the README says which). Each of their error runs is repeated with
+every later write, truncate and flush failing too, so that putting the old
+bytes back fails: the save must then say that the file is damaged, never
+report a plain write failure over a file it did not put back.
+
 The fault-free trace also shows the order that survives a power cut (the
-temporary file flushed before the rename, the folder after it), and a
-symbolic link planted at the temporary file's name (fixed in the driver by
-FixedRandom.cpp) must not be followed.
+temporary file flushed before the rename, the folder after it; in place,
+nothing cut off before the whole text is written, and the file flushed
+after), and a symbolic link planted at the temporary file's name (fixed in
+the driver by FixedRandom.cpp) must not be followed.
 
 Exit status 0 when every run held, 1 when one did not, 77 (skipped) when
 the system does not let strace trace or the driver is built with
@@ -37,15 +47,19 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
-from campaign_report import label, print_checks, print_doubles, print_tables  # noqa: E402
+from campaign_report import label, print_checks, print_doubles, print_put_back, print_tables  # noqa: E402
 
 ERRORS = ("EIO", "ENOSPC", "EINTR")
 TARGET = "target.asx"
+OTHER = "other.asx"  # the target's second name
+PUT_BACK_CALLS = ("pwrite64", "ftruncate", "fsync")  # what putting the old bytes back needs
+MOUNTED = os.path.join("elsewhere", "mounted.asx")  # the file bound over the target
 # Shift-JIS text with CR LF lines, as the editor holds it: what was there,
 # and what the save puts in its place.
 OLD = b'<ASX version = "3.0">\r\n<Entry>\r\n<title>\x83^\x83C\x83g\x83\x8b</title>\r\n</Entry>\r\n</ASX>\r\n'
 NEW = (b'<ASX version = "3.0">\r\n<Entry>\r\n<title>\x90V\x82\xb5\x82\xa2</title>\r\n'
        b'<ref href ="mms://example/a.wmv"/>\r\n</Entry>\r\n</ASX>\r\n')
+SHORTER = b'<ASX version = "3.0">\r\n</ASX>\r\n'
 # A file to load, with LF, CR and CR LF line breaks and two-byte
 # characters, and what the editor holds after loading it.
 LOADED = b'<ASX version = "3.0">\n<Entry>\r<title>\x83^\x83C\x83g\x83\x8b</title>\r\n</Entry>\n</ASX>'
@@ -63,16 +77,40 @@ class Scenario:
     what the file, or the editor, holds after it. `then_kill`: after each
     error, also kill at each call that followed it, which reaches the paths
     that only an error opens (a load never writes, and the large one takes
-    the small one's path, so those leave it out)."""
+    the small one's path, so those leave it out).
 
-    def __init__(self, name, op, earlier, given, expected, then_kill=False):
+    `in_place`: why the save must write the file in place: "hard link" (a
+    second name beside it) or "bind mount" (a file bound over the name, in
+    a mount namespace of the run's own; root only). `always`: strace
+    injections for every call of the run (a file system without fallocate).
+    `mix`: (what it is, its bytes), the one state other than old and new
+    that a kill may leave on that road; `put_back_mix`, the one a kill may
+    leave while the old bytes go back after an error."""
+
+    def __init__(self, name, op, earlier, given, expected, then_kill=False, in_place=None, always=(), mix=None,
+                 put_back_mix=None):
         self.name, self.op, self.earlier, self.given, self.expected = name, op, earlier, given, expected
-        self.then_kill = then_kill
+        self.then_kill, self.in_place, self.always, self.mix = then_kill, in_place, always, mix
+        self.put_back_mix = put_back_mix
 
 
+NO_FALLOCATE = ("fallocate:error=EOPNOTSUPP",)
+# The old bytes written back over a longer new text, which is cut to the
+# old length only after that write.
+OLD_NEW_TAIL = ("old + new tail", OLD + NEW[len(OLD):])
 SCENARIOS = (
     Scenario("save over a file", "save", OLD, NEW, NEW, then_kill=True),
     Scenario("save to a new file", "save", None, NEW, NEW, then_kill=True),
+    Scenario("save over a hard-linked file", "save", OLD, NEW, NEW, then_kill=True, in_place="hard link",
+             put_back_mix=OLD_NEW_TAIL),
+    # Cut to the new length only once the whole text is written.
+    Scenario("save a shorter text over a hard-linked file", "save", OLD, SHORTER, SHORTER, then_kill=True,
+             in_place="hard link", mix=("new + old tail", SHORTER + OLD[len(SHORTER):])),
+    # No room can be reserved: the part past the old end goes first.
+    Scenario("save over a hard-linked file, no fallocate", "save", OLD, NEW, NEW, then_kill=True,
+             in_place="hard link", always=NO_FALLOCATE, mix=OLD_NEW_TAIL, put_back_mix=OLD_NEW_TAIL),
+    Scenario("save over a bind-mounted file", "save", OLD, NEW, NEW, then_kill=True, in_place="bind mount",
+             put_back_mix=OLD_NEW_TAIL),
     Scenario("load", "load", LOADED, LOADED, LOADED_AS),
     Scenario("load 8 MiB", "load", LOADED * (BIG // len(LOADED)), LOADED * (BIG // len(LOADED)),
              LOADED_AS * (BIG // len(LOADED))),
@@ -89,6 +127,7 @@ class Campaign:
         self.numbers = itertools.count(1)
         self.violations = []
         self.temp_name = None
+        self.put_back = []  # (scenario, runs, {outcome: count})
 
     # --- one run -------------------------------------------------------
     def fresh(self, scenario):
@@ -102,13 +141,24 @@ class Campaign:
         if scenario.earlier is not None:
             with open(os.path.join(run, "d", TARGET), "wb") as f:
                 f.write(scenario.earlier)
+        if scenario.in_place == "hard link":
+            os.link(os.path.join(run, "d", TARGET), os.path.join(run, "d", OTHER))
+        elif scenario.in_place == "bind mount":
+            os.makedirs(os.path.join(run, "elsewhere"))
+            with open(os.path.join(run, MOUNTED), "wb") as f:
+                f.write(scenario.earlier)
         return run
 
     def command(self, scenario, run):
         target = os.path.join(run, "d", TARGET)
         if scenario.op == "load":
             return [self.driver, "load", target, os.path.join(run, "out")]
-        return [self.driver, "save", os.path.join(run, "src"), target]
+        save = [self.driver, "save", os.path.join(run, "src"), target]
+        if scenario.in_place == "bind mount":
+            # unshare and sh each exec the next: strace follows the driver's own process.
+            return ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                    'mount --bind "$0" "$1" && shift && exec "$@"', os.path.join(run, MOUNTED), target] + save
+        return save
 
     def strace(self, scenario, run, injects=()):
         """Runs the operation with strace attached once the driver has
@@ -186,14 +236,37 @@ class Campaign:
     def listing(self, run):
         return sorted(os.listdir(os.path.join(run, "d")))
 
+    @staticmethod
+    def saved_names(scenario, saved=True):
+        """The folder's names after a save that left nothing beside them;
+        `saved` false: one that failed."""
+        if scenario.earlier is None and not saved:
+            return []
+        return sorted([TARGET, OTHER]) if scenario.in_place == "hard link" else [TARGET]
+
+    @staticmethod
+    def written(scenario, run):
+        """Where the save's bytes land: the target, or the file bound over it."""
+        return os.path.join(run, MOUNTED if scenario.in_place == "bind mount" else os.path.join("d", TARGET))
+
+    def others_changed(self, scenario, run):
+        """What is wrong with the names that must hold what the target holds,
+        or the file a bound one covers, which no save may touch."""
+        now = self.content(self.written(scenario, run))
+        if scenario.in_place == "hard link" and self.content(os.path.join(run, "d", OTHER)) != now:
+            return "the second name holds other bytes than the first"
+        if scenario.in_place == "bind mount" and self.content(os.path.join(run, "d", TARGET)) != scenario.earlier:
+            return "the file under the bound one changed"
+        return None
+
     def content(self, path):
         if os.path.islink(path) or not os.path.isfile(path):
             return None
         with open(path, "rb") as f:
             return f.read()
 
-    def judge_error(self, scenario, run, outcome):
-        now = self.content(os.path.join(run, "d", TARGET))
+    def judge_error(self, scenario, run, outcome, damage_allowed=False):
+        now = self.content(self.written(scenario, run))
         names = self.listing(run)
         if not (outcome == "ok" or outcome.startswith("failed ")):
             return f"the {scenario.op} ended with '{outcome}' (no failure of the core's, no success)"
@@ -203,14 +276,18 @@ class Campaign:
             if now != scenario.earlier or names != [TARGET]:
                 return f"the load changed the folder: {names}"
             return None
+        if names != self.saved_names(scenario, outcome == "ok"):
+            return f"the save {'said ok' if outcome == 'ok' else 'failed'} and left {names}"
+        if self.others_changed(scenario, run):
+            return self.others_changed(scenario, run)
         if outcome == "ok":
-            if now != scenario.expected or names != [TARGET]:
-                return f"the save said ok, but the folder holds {names}, the target {self.state(scenario, now)}"
+            if now != scenario.expected:
+                return f"the save said ok, but the target holds {self.state(scenario, now)}"
             return None
+        if outcome.startswith("failed WriteLeftDamaged "):
+            return None if damage_allowed else "the save said the file is damaged, though only one call failed"
         if now != scenario.earlier:
             return f"the save failed and the earlier file is not byte-identical: {self.state(scenario, now)}"
-        if names != ([TARGET] if scenario.earlier is not None else []):
-            return f"the save failed and left {names}"
         return None
 
     @staticmethod
@@ -221,21 +298,27 @@ class Campaign:
             return "old" if scenario.op == "save" else "unchanged"
         if now == scenario.expected:
             return "new"
+        for mix in (scenario.mix, scenario.put_back_mix):
+            if mix and now == mix[1]:
+                return mix[0]
         return f"a mix of {len(now)} bytes"
 
-    def judge_kill(self, scenario, run):
-        now = self.content(os.path.join(run, "d", TARGET))
+    def judge_kill(self, scenario, run, after_error=False):
+        now = self.content(self.written(scenario, run))
         names = self.listing(run)
-        others = [n for n in names if n != TARGET]
+        others = [n for n in names if n not in self.saved_names(scenario)]
         temps = [n for n in others if TEMP_NAME.match(n)]
         if len(temps) != len(others):
             return None, f"unexpected files left: {others}"
+        if scenario.op == "save" and self.others_changed(scenario, run):
+            return None, self.others_changed(scenario, run)
         state = self.state(scenario, now)
         if scenario.op == "load":
             allowed = ("unchanged",)
         else:
             allowed = ("old", "new") if scenario.earlier is not None else ("absent", "new")
-        if state not in allowed:
+        mixes = [scenario.mix] + ([scenario.put_back_mix] if after_error else [])
+        if state not in allowed + tuple(mix[0] for mix in mixes if mix):
             return None, f"the file holds neither the whole old nor the whole new bytes: {state}"
         return state + (" + temp" if temps else ""), None
 
@@ -246,6 +329,9 @@ class Campaign:
         first is the current folder), the run's own folder and addresses
         aside."""
         def key(text):
+            # strace 7.2 writes a call killed on entry without the comma
+            # after its first argument: statfs("..." <unfinished ...>).
+            text = re.sub(r"\s*<unfinished \.\.\.>.*$", ")", text)
             m = re.match(r'^\d+\s+(\w+)\(([^,)]*)(?:,\s*("[^"]*"))?', text)
             if not m:
                 return None
@@ -253,37 +339,56 @@ class Campaign:
             return m.group(1), re.sub(r"0x[0-9a-f]+", "ADDRESS", re.sub(r"/run\d+/", "/run/", first))
         return key(expected) is not None and key(expected) == key(line)
 
-    def run_point(self, scenario, point, fault, then_kill=None):
+    @staticmethod
+    def rules(scenario, injects):
+        """strace keeps one rule per system call: a run's own replaces the
+        scenario's standing one for that call."""
+        by_call = {rule.split(":")[0]: rule for rule in scenario.always}
+        by_call.update((rule.split(":")[0], rule) for rule in injects)
+        standing = {name for name, rule in by_call.items() if rule in scenario.always}
+        return list(by_call.values()), standing
+
+    def run_point(self, scenario, point, fault, then_kill=None, then_fail=None):
         """One run with one fault (and, after an error, a kill at a later
-        call); returns (what it came to, violation, the calls that followed
-        the error)."""
+        call, or every later call of the names in `then_fail` failed);
+        returns (what it came to, violation, the calls that followed the
+        error)."""
         name, ordinal, expected = point
         run = self.fresh(scenario)
         injects = [f"{name}:{'signal=KILL' if fault == 'KILL' else 'error=' + fault}:when={ordinal}"]
         if then_kill:
             injects.append(f"{then_kill[0]}:signal=KILL:when={then_kill[1]}")
-        done, lines = self.strace(scenario, run, injects)
+        for later, first in then_fail or ():
+            # The same call's later ones fail as it did.
+            injects.append(f"{name}:error={fault}:when={ordinal}+" if later == name
+                           else f"{later}:error=EIO:when={first}+")
+        rules, standing = self.rules(scenario, injects)
+        done, lines = self.strace(scenario, run, rules)
         where = f"{scenario.name}: {fault} at {name} #{ordinal}"
         if then_kill:
             where += f", then KILL at {then_kill[0]} #{then_kill[1]}"
+        if then_fail:
+            where += ", then every later " + ", ".join(n for n, _ in then_fail) + " failed"
         killed = [l for l, nxt in zip(lines, lines[1:]) if "killed by SIGKILL" in nxt]
-        errored = [l for l in lines if "(INJECTED)" in l]
+        errored = [l for l in lines if "(INJECTED)" in l and (m := CALL.match(l)) and m.group(1) not in standing]
+        if then_fail:
+            errored = errored[:1]
         meant_kill = expected if fault == "KILL" else then_kill[2] if then_kill else None
         for hits, meant in ((errored, None if fault == "KILL" else expected), (killed, meant_kill)):
             if meant is not None and (len(hits) != 1 or not self.same_call(meant, hits[0])):
                 return None, f"{where}: a fault did not meet the call meant ({meant.strip()}); it met {hits}", []
         followed = []
         if fault == "KILL" or then_kill:
-            state, problem = self.judge_kill(scenario, run)
+            state, problem = self.judge_kill(scenario, run, after_error=bool(then_kill))
         else:
             outcome = done.stdout.decode(errors="replace").strip()
             state = outcome.split()[1] if outcome.startswith("failed ") else outcome
             if not state.isascii():
                 state = "failed"
-            problem = self.judge_error(scenario, run, outcome)
-            if not problem:
+            problem = self.judge_error(scenario, run, outcome, damage_allowed=bool(then_fail))
+            if not problem and not then_fail:
                 calls, end = self.operation_calls(lines)
-                after = next(i for i, c in enumerate(calls) if "(INJECTED)" in c[2])
+                after = next(i for i, c in enumerate(calls) if c[:2] == (name, ordinal))
                 followed = calls[after + 1:] + [end]
         shutil.rmtree(run)
         return state, (f"{where}: {problem}" if problem else None), followed
@@ -293,11 +398,13 @@ class Campaign:
         """The operation without a fault, then once for each fault at each
         of its calls: a row per call, what each fault came to."""
         run = self.fresh(scenario)
-        done, lines = self.strace(scenario, run)
+        done, lines = self.strace(scenario, run, self.rules(scenario, [])[0])
         if done.stdout.decode().strip() != "ok" or self.judge_error(scenario, run, "ok"):
             raise RuntimeError(f"{scenario.name}: the fault-free run failed: {done.stdout} {done.stderr}")
         calls, end = self.operation_calls(lines)
-        if scenario.op == "save":
+        if scenario.in_place:
+            self.check_in_place_order(scenario, calls)
+        elif scenario.op == "save":
             self.check_order(scenario, calls)
         shutil.rmtree(run)
 
@@ -320,7 +427,48 @@ class Campaign:
             if problem:
                 self.violations.append(problem)
             kills[state or "?"] = kills.get(state or "?", 0) + 1
+        if scenario.in_place:
+            self.put_back_refused(scenario, pool, points, results)
         return [(label(call[2]), table[call]) for call in calls + [end]], (len(doubles), kills, skipped)
+
+    def put_back_refused(self, scenario, pool, points, results):
+        """Each error that failed the save, again with every later write,
+        truncate and flush failing, so that the old bytes cannot go back."""
+        tries = []
+        for (call, fault), (state, problem, followed) in zip(points, results):
+            if fault == "KILL" or problem or state == "ok":
+                continue
+            firsts = {}
+            for later in followed:
+                if later[0] in PUT_BACK_CALLS:
+                    firsts.setdefault(later[0], later[1])
+            if firsts:
+                tries.append((call, fault, sorted(firsts.items())))
+        outcomes = {}
+        for state, problem, _ in pool.map(lambda t: self.run_point(scenario, t[0], t[1], then_fail=t[2]), tries):
+            if problem:
+                self.violations.append(problem)
+            outcomes[state or "?"] = outcomes.get(state or "?", 0) + 1
+        self.put_back.append((scenario.name, len(tries), outcomes))
+
+    def check_in_place_order(self, scenario, calls):
+        """In place: room reserved before the first write where the file
+        system can, nothing cut off before the last write, and the file
+        flushed after the last change."""
+        changes = [i for i, (name, _, line) in enumerate(calls)
+                   if name in ("pwrite64", "ftruncate") and " = -1 " not in line]
+        writes = [i for i in changes if calls[i][0] == "pwrite64"]
+        cuts = [i for i in changes if calls[i][0] == "ftruncate"]
+        if not writes:
+            self.violations.append(f"{scenario.name}: the file is not written in place (no pwrite64)")
+            return
+        if cuts and min(cuts) < max(writes):
+            self.violations.append(f"{scenario.name}: the file is cut before the whole text is written")
+        if not any(name == "fsync" and " = 0" in line for name, _, line in calls[max(changes):]):
+            self.violations.append(f"{scenario.name}: the file is not flushed (fsync) after the last change")
+        reserved = any(name == "fallocate" and " = 0" in line for name, _, line in calls[:min(writes)])
+        if not scenario.always and not reserved:
+            self.violations.append(f"{scenario.name}: no room is reserved (fallocate) before the first write")
 
     def check_order(self, scenario, calls):
         """The temporary file is created exclusively without following a
@@ -395,6 +543,13 @@ def strace_works():
     return done.returncode == 0, done.stderr.decode(errors="replace").strip()
 
 
+def private_mounts():
+    if os.geteuid() != 0:
+        return False
+    done = subprocess.run(["unshare", "--mount", "--propagation", "private", "true"], capture_output=True)
+    return done.returncode == 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("driver", help="the fault_driver program")
@@ -411,17 +566,23 @@ def main():
         print(f"skipped: strace cannot trace here: {why}")
         return 77
 
+    scenarios = SCENARIOS
+    if not private_mounts():
+        print("the bind-mounted save is left out: it needs root and a mount namespace of its own")
+        scenarios = tuple(sc for sc in SCENARIOS if sc.in_place != "bind mount")
+
     parent = "/dev/shm" if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK) else None
     with tempfile.TemporaryDirectory(prefix="pellorin-faults-", dir=parent) as work:
         campaign = Campaign(os.path.abspath(args.driver), work)
         rows = []
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-            for scenario in SCENARIOS:
+            for scenario in scenarios:
                 rows.append((scenario.name,) + campaign.scenario(scenario, pool))
         links = campaign.planted_links()
 
     print_tables(rows, ERRORS)
     print_doubles(rows)
+    print_put_back(campaign.put_back)
     print_checks(campaign.violations, links)
     if campaign.violations:
         print(f"\n{len(campaign.violations)} violations:")
