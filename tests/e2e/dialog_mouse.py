@@ -55,6 +55,19 @@ FILES = {
 FOLDERS = {"別".encode("cp932"): "別の中.asx", b"plain": "plain-inside.asx"}
 
 failures = []
+# Each key pressed again, by why, and how many of each the run may take: a
+# menu or a dialog that a key did not open within seconds, on a machine the
+# test shares, is pressed for again, but a program that loses keys fails.
+# A character typed again is xdotool's: it lends a key to a character that
+# no key has and takes it back at once; a program busy for that moment
+# reads the key after it was taken back, as another character or none.
+AGAIN = {"Alt+F": 0, "menu key": 0, "whole menu road": 0, "character": 0}
+AGAIN_ALLOWED = {"Alt+F": 2, "menu key": 2, "whole menu road": 1, "character": 4}
+
+
+def again(what, why):
+    AGAIN[what] += 1
+    print(f"note: {why}: {what} again ({AGAIN[what]} so far)", flush=True)
 
 
 def check(ok, what):
@@ -101,6 +114,10 @@ def showing(node):
 def extents(node):
     e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     return e.x, e.y, e.width, e.height
+
+
+def x_active():
+    return subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True).stdout.strip()
 
 
 def x_window(title):
@@ -208,7 +225,7 @@ class Program:
         self.app.set_cache_mask(Atspi.Cache.NONE)
         title = os.environ["PELLORIN_WINDOW_TITLE"]
         self.frame = need("no main window", lambda: find(self.app, pyatspi.ROLE_FRAME, title)[0], 60)
-        window = need("no main window on the X server", lambda: x_window(title), 60)
+        window = self.window = need("no main window on the X server", lambda: x_window(title), 60)
         believed_where_shown(window, self.frame, "the main window")
         xdotool("windowfocus", "--sync", window)
         need("the main window did not become active", lambda: self.frame.getState().contains(pyatspi.STATE_ACTIVE))
@@ -249,21 +266,28 @@ class Program:
         whole road is taken again."""
         menu = find(self.frame, pyatspi.ROLE_POPUP_MENU)[0]
         text = self.editor_text()
-        for _ in range(3):
-            for _ in range(5):
+        # Keys go where the X server has the focus: a dialog just closed
+        # hands it back to the main window a moment later.
+        need("the main window did not become active", lambda: x_active() == self.window)
+        for road in range(AGAIN_ALLOWED["whole menu road"] + 1):
+            if road:
+                again("whole menu road", f"neither the menu nor a dialog shows after {MENU_KEYS[kind]}")
+            for press in range(AGAIN_ALLOWED["Alt+F"] + 1):
+                if press:
+                    again("Alt+F", "the File menu did not show")
                 xdotool("key", "alt+f")
                 if wait_for(lambda: showing(menu), 4):
                     break
             else:
                 raise Failed("the File menu did not open")
-            for _ in range(3):
+            for press in range(AGAIN_ALLOWED["menu key"] + 1):
+                if press:
+                    again("menu key", f"the menu stayed open after {MENU_KEYS[kind]}")
                 xdotool("key", MENU_KEYS[kind])
                 if wait_for(lambda: self.dialog(kind) or not showing(menu), 10):
                     break
-                print(f"note: the menu stayed open after {MENU_KEYS[kind]}: pressed again", flush=True)
             if wait_for(lambda: self.dialog(kind) or x_window(TITLES[kind]), 15) or self.editor_text() != text:
                 break
-            print(f"note: neither the menu nor a dialog shows after {MENU_KEYS[kind]}: Alt+F again", flush=True)
         return Dialog(self, kind)
 
 
@@ -347,7 +371,9 @@ class Dialog:
         # it was given back. What came out wrong is taken back, as a person
         # does, and typed again.
         for i, character in enumerate(text):
-            for _ in range(5):
+            for attempt in range(AGAIN_ALLOWED["character"] + 1):
+                if attempt:
+                    again("character", f"{what}: {character!r} came out as {shown()[i:]!r}")
                 xdotool("type", character)
                 wait_for(lambda: shown() != text[:i], 3)
                 if shown() == text[:i + 1]:
@@ -534,6 +560,10 @@ def main():
         for helper in reversed(helpers):
             helper.terminate()
             helper.wait()
+    print("pressed or typed again: " + ", ".join(f"{what} {n} (at most {AGAIN_ALLOWED[what]})"
+                                              for what, n in AGAIN.items()), flush=True)
+    for what, n in AGAIN.items():
+        check(n <= AGAIN_ALLOWED[what], f"{what} pressed again {n} times, at most {AGAIN_ALLOWED[what]}")
     if failures:
         sys.exit(f"{len(failures)} failed")
     print("passed", flush=True)
