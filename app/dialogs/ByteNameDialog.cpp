@@ -456,68 +456,39 @@ void ByteNameDialog::accept()
         acceptTyped(text);
 }
 
-// The name typed, in the folder shown: a leading slash starts at the root,
-// "~" at home, "." and ".." go by the text. Each other name is the entry
-// that reads so, the last one asked about where more than one does.
+// The name typed, in the folder shown (TypedName.h); where it reads as more
+// than one name, the one the user says.
 void ByteNameDialog::acceptTyped(const QString& text)
 {
     const std::string home = QFile::encodeName(QDir::homePath()).toStdString();
-    const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
-    const QString last = text.mid(slash + 1);
-    const std::string base = slash < 0 ? shownFolder() : pellorin::typedPath(text.left(slash + 1).toStdU16String(), shownFolder(), home);
-    // "name/" is the folder of that name, or none: never a file ".asx" in
-    // it. The load or save then says what is wrong with what was typed.
-    if (last.isEmpty() || last == QLatin1String(".") || last == QLatin1String("..") || (slash < 0 && last == QLatin1String("~"))) {
-        const std::string path = last.isEmpty() ? base : pellorin::typedPath(last.toStdU16String(), base, home);
-        if (isFolder(path)) {
-            enter(path);
-            setName(QString());
-        } else {
-            finish(last.isEmpty() && base != "/" ? base + "/" : path);
-        }
+    const pellorin::TypedName meant =
+        pellorin::resolveTypedName(text.toStdU16String(), shownFolder(), home, defaultSuffix().toStdU16String());
+    const std::optional<pellorin::TypedChoice> choice =
+        meant.choices.size() == 1 ? meant.choices.front() : whichOf(meant.choices, QString::fromStdU16String(meant.named));
+    if (!choice)
         return;
-    }
-    const std::vector<std::string> entries = pellorin::folderEntries(base);
-    auto candidates = [&](const QString& name) {
-        std::vector<std::string> paths;
-        for (const std::size_t i : pellorin::findTypedNames(name.toStdU16String(), entries))
-            paths.push_back(inFolder(base, entries[i]));
-        return paths;
-    };
-    std::vector<std::string> paths = candidates(last);
-    // As Qt does: a name without a dot gets the default extension, unless
-    // it names a folder.
-    const QString suffix = defaultSuffix();
-    const bool names_folder = std::ranges::any_of(paths, isFolder);
-    if (!names_folder && !suffix.isEmpty() && !last.contains(QLatin1Char('.')))
-        paths = candidates(last + QLatin1Char('.') + suffix);
-    const QString named = names_folder || suffix.isEmpty() || last.contains(QLatin1Char('.')) ? last : last + QLatin1Char('.') + suffix;
-    std::optional<std::string> path = paths.empty() ? std::optional(inFolder(base, named.toStdString())) : whichOf(paths, named);
-    if (!path)
-        return;
-    if (isFolder(*path)) {
-        enter(*path);
+    if (choice->folder) {
+        enter(choice->path);
         setName(QString());
         return;
     }
-    finish(*path);
+    finish(choice->path);
 }
 
 // Two names that read alike, such as a UTF-8 name and its Shift-JIS twin,
 // or NEC's and IBM's codes of one character: the user says which is meant.
-std::optional<std::string> ByteNameDialog::whichOf(const std::vector<std::string>& paths, const QString& typed)
+std::optional<pellorin::TypedChoice> ByteNameDialog::whichOf(const std::vector<pellorin::TypedChoice>& choices,
+                                                             const QString& typed)
 {
-    if (paths.size() == 1)
-        return paths.front();
     QMessageBox box(QMessageBox::Question, windowTitle(),
-                    QStringLiteral("「%1」と読める名前が %2 つあります. どれを使いますか?").arg(typed).arg(paths.size()), QMessageBox::Cancel, this);
+                    QStringLiteral("「%1」と読める名前が %2 つあります. どれを使いますか?").arg(typed).arg(choices.size()), QMessageBox::Cancel, this);
     std::vector<QAbstractButton*> buttons;
-    for (const std::string& path : paths)
-        buttons.push_back(box.addButton(distinctName(path), QMessageBox::AcceptRole));
+    for (const pellorin::TypedChoice& choice : choices)
+        buttons.push_back(box.addButton(distinctName(choice.path), QMessageBox::AcceptRole));
     box.exec();
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i])
-            return paths[i];
+            return choices[i];
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/DescriptorFolders.h"
+#include "files/TypedName.h"
 #include "platform/QtFileDialogParts.h"
 
 #include <QFileDialog>
@@ -70,7 +71,7 @@ private:
     enum class Existence { Unchecked, Checked };
     void keepRealFoldersInHistory(Existence existence);
     void acceptTyped(const QString& text);
-    std::optional<std::string> whichOf(const std::vector<std::string>& paths, const QString& typed);
+    std::optional<pellorin::TypedChoice> whichOf(const std::vector<pellorin::TypedChoice>& choices, const QString& typed);
     void finish(std::string path);
     void setName(const QString& text);
 

@@ -44,39 +44,6 @@ std::vector<StatedEntry> statedEntries(const std::string& folder, const std::fun
     return stated;
 }
 
-std::string typedPath(std::u16string_view typed, const std::string& folder, const std::string& home)
-{
-    std::string path;
-    if (typed.starts_with(u'/')) {
-        path = "/";
-    } else if (typed == u"~" || typed.starts_with(u"~/")) {
-        path = home;
-        typed.remove_prefix(1);
-    } else {
-        path = folder;
-    }
-    const auto join = [&path](std::string_view name) {
-        if (!path.ends_with('/'))
-            path += '/';
-        path += name;
-    };
-    while (!typed.empty()) {
-        const std::size_t slash = typed.find(u'/');
-        const std::u16string_view part = typed.substr(0, slash);
-        typed = slash == std::u16string_view::npos ? std::u16string_view{} : typed.substr(slash + 1);
-        if (part.empty() || part == u".")
-            continue;
-        if (part == u"..") {
-            path = folderOf(path);
-            continue;
-        }
-        const std::vector<std::string> entries = folderEntries(path);
-        const std::optional<std::size_t> found = findTypedName(part, entries);
-        join(found ? entries[*found] : utf8FromUtf16(part));
-    }
-    return path.empty() ? "/" : path;
-}
-
 std::string folderOf(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');

@@ -24,13 +24,6 @@ struct StatedEntry {
 // has to answer the user.
 std::vector<StatedEntry> statedEntries(const std::string& folder, const std::function<bool(const std::string&)>& wanted);
 
-// The path the user means by `typed` (a name, or a path with slashes) in
-// the absolute `folder`: a leading slash starts at the root, a leading "~"
-// at `home`; "." and ".." go by the text; every other name is the entry
-// findTypedName finds in the folder reached so far, or, where none is
-// found, the name as typed, in UTF-8.
-std::string typedPath(std::u16string_view typed, const std::string& folder, const std::string& home);
-
 // The folder part and the name part of a path.
 std::string folderOf(const std::string& path);
 std::string nameOf(const std::string& path);

@@ -1,4 +1,5 @@
 #include "files/FolderNames.h"
+#include "files/TypedName.h"
 
 #include "text/EditorCodec.h"
 #include "text/NameText.h"
