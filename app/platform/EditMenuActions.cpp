@@ -1,5 +1,7 @@
 #include "platform/EditMenuActions.h"
 
+#include "platform/NotAsExpected.h"
+
 #include <QAction>
 #include <QMenu>
 
@@ -7,7 +9,10 @@ namespace {
 
 QAction* named(const QMenu& menu, const char* name)
 {
-    return menu.findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+    QAction* action = menu.findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+    if (!action)
+        qtNotAsExpected("EditMenuActions", QStringLiteral("the editor's menu has no action named ") + QLatin1String(name));
+    return action;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/QtFileDialogParts.h"
 
+#include "platform/NotAsExpected.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -34,6 +36,8 @@ QtFileDialogParts::QtFileDialogParts(const QFileDialog& dialog)
     // The list's selection is what Qt's dialog reads the chosen rows from.
     if (listView && !listView->selectionModel())
         listView = nullptr;
+    if (const QStringList absent = missing(); !absent.isEmpty())
+        qtNotAsExpected("QtFileDialogParts", QStringLiteral("Qt's file dialog has no ") + absent.join(QStringLiteral(", ")));
 }
 
 QStringList QtFileDialogParts::missing() const

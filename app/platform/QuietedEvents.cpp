@@ -1,6 +1,7 @@
 #include "platform/QuietedEvents.h"
 
 #include "platform/AtSpiEvents.h"
+#include "platform/NotAsExpected.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -25,8 +26,14 @@ void toTheBridge(QAccessibleEvent* event)
     if (!QAccessible::isActive())
         return;
     if (QPlatformIntegration* integration = QGuiApplicationPrivate::platformIntegration())
-        if (QPlatformAccessibility* bridge = integration->accessibility())
+        if (QPlatformAccessibility* bridge = integration->accessibility()) {
             bridge->notifyAccessibilityUpdate(event);
+            return;
+        }
+    // Qt's own handler is out of reach: with none installed, Qt sends to
+    // the bridge itself.
+    qtNotAsExpected("QuietedEvents", QStringLiteral("the platform has no accessibility bridge to send to"));
+    QAccessible::installUpdateHandler(nullptr);
 }
 
 // The menu whose item is being chosen by its access key, until it closes.

@@ -1,5 +1,7 @@
 #include "platform/TextRangeExtents.h"
 
+#include "platform/NotAsExpected.h"
+
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -71,16 +73,24 @@ private:
 void standInForTheBridge()
 {
     QDBusConnection bus{QString::fromLatin1(kBridgeConnection)};
+    // No accessibility bus: no screen reader to answer.
+    if (!bus.isConnected())
+        return;
     const QString path = QLatin1String(kObjectsPath);
     auto* bridge = qobject_cast<QDBusVirtualObject*>(bus.objectRegisteredAt(path));
-    if (!bridge || dynamic_cast<RangeExtentsAnswer*>(bridge))
+    if (dynamic_cast<RangeExtentsAnswer*>(bridge))
         return;
+    if (!bridge) {
+        qtNotAsExpected("TextRangeExtents", QStringLiteral("no bridge object at ") + path + QStringLiteral(" on the a11y connection"));
+        return;
+    }
     auto* answer = new RangeExtentsAnswer(bridge, bridge);
     bus.unregisterObject(path);
     if (!bus.registerVirtualObject(path, answer, QDBusConnection::SubPath)) {
         // Back to the bridge alone rather than to nothing.
         delete answer;
         bus.registerVirtualObject(path, bridge, QDBusConnection::SubPath);
+        qtNotAsExpected("TextRangeExtents", QStringLiteral("the bridge's place at ") + path + QStringLiteral(" cannot be taken"));
     }
 }
 

@@ -64,7 +64,7 @@ run_typing_session() {
     chmod 700 "$work/run"
     mozc_lock="$work/home/.config/mozc/.server.lock"
     cleanup_steps+=(stop_mozc)
-    timeout 120 "${as_user[@]}" env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
+    timeout 120 "${as_user[@]}" env -i PELLORIN_PLATFORM_CHECKED="${PELLORIN_PLATFORM_CHECKED:-0}" PATH="$PATH" DISPLAY="$DISPLAY" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
         LANG=C.UTF-8 PELLORIN="$root/usr/bin/pellorin" WORK="$work" \
         PELLORIN_TITLE="$PELLORIN_TITLE" PELLORIN_WINDOW_TITLE="$PELLORIN_WINDOW_TITLE" \
         dbus-run-session -- bash "$work/session.sh" || status=$?

@@ -48,7 +48,7 @@ cleanup_steps+=("kill $!")
 mkdir -p "$scratch/home" "$scratch/run" "$scratch/tmp" "$scratch/folder"
 chmod 700 "$scratch/run"
 status=0
-timeout 300 "${in_folder_fs[@]}" env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$scratch/home" TMPDIR="$scratch/tmp" \
+timeout 300 "${in_folder_fs[@]}" env -i PELLORIN_PLATFORM_CHECKED="${PELLORIN_PLATFORM_CHECKED:-0}" PATH="$PATH" DISPLAY="$DISPLAY" HOME="$scratch/home" TMPDIR="$scratch/tmp" \
     XDG_RUNTIME_DIR="$scratch/run" XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share" \
     XDG_CACHE_HOME="$scratch/home/.cache" LANG=ja_JP.UTF-8 ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
     PELLORIN_WINDOW_TITLE="$PELLORIN_WINDOW_TITLE" \

@@ -46,7 +46,7 @@ x_start "$scratch/xvfb.log" 1280x800 || fail "no X server"
 cleanup_steps+=(x_stop)
 xprop -root -spy >/dev/null 2>&1 &
 cleanup_steps+=("kill $!")
-timeout 150 env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$scratch/home" TMPDIR="$scratch/tmp" \
+timeout 150 env -i PELLORIN_PLATFORM_CHECKED="${PELLORIN_PLATFORM_CHECKED:-0}" PATH="$PATH" DISPLAY="$DISPLAY" HOME="$scratch/home" TMPDIR="$scratch/tmp" \
     XDG_RUNTIME_DIR="$scratch/run" XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share" \
     XDG_CACHE_HOME="$scratch/home/.cache" LANG=ja_JP.UTF-8 ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
     PELLORIN_TITLE="$PELLORIN_TITLE" PELLORIN_WINDOW_TITLE="$PELLORIN_WINDOW_TITLE" \

@@ -74,7 +74,7 @@ if [ -n "$user" ]; then
     chmod 755 "$scratch"
 fi
 status=0
-timeout 420 "${as_user[@]}" env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$scratch/home" \
+timeout 420 "${as_user[@]}" env -i PELLORIN_PLATFORM_CHECKED="${PELLORIN_PLATFORM_CHECKED:-0}" PATH="$PATH" DISPLAY="$DISPLAY" HOME="$scratch/home" \
     XDG_RUNTIME_DIR="$scratch/run" XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share" \
     XDG_CACHE_HOME="$scratch/home/.cache" LANG=ja_JP.UTF-8 ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
     PELLORIN_WINDOW_TITLE="$PELLORIN_WINDOW_TITLE" ORCA_SPEECH_STEP_SECONDS="${ORCA_SPEECH_STEP_SECONDS:-60}" \
