@@ -1,4 +1,5 @@
 #include "platform/FrameExtents.h"
+#include "platform/NotAsExpected.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -66,8 +67,12 @@ xcb_window_t rootOf(xcb_connection_t* x, xcb_window_t window)
 std::optional<QMargins> askFrameExtents(const QWidget& widget)
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection() || !widget.internalWinId())
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !widget.internalWinId())
         return std::nullopt;
+    if (!x11 || !x11->connection()) {
+        qtNotAsExpected("FrameExtents", QStringLiteral("Qt on X11 gives no X connection"));
+        return std::nullopt;
+    }
     xcb_connection_t* x = x11->connection();
     const auto window = static_cast<xcb_window_t>(widget.internalWinId());
     const xcb_window_t root = rootOf(x, window);

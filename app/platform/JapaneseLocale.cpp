@@ -1,4 +1,5 @@
 #include "platform/JapaneseLocale.h"
+#include "platform/NotAsExpected.h"
 
 #include <QLocale>
 #include <QtCore/private/qlocale_p.h>
@@ -30,4 +31,6 @@ void useJapaneseSystemLocale()
 {
     // Installed by being made; lives as long as the program.
     static JapaneseSystemLocale japanese;
+    if (QLocale::system().language() != QLocale::Japanese)
+        qtNotAsExpected("JapaneseLocale", QStringLiteral("the system locale stays ") + QLocale::system().name());
 }

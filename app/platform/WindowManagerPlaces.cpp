@@ -1,4 +1,5 @@
 #include "platform/WindowManagerPlaces.h"
+#include "platform/NotAsExpected.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
@@ -70,8 +71,12 @@ private:
 void checkWindowManagerPlaces()
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
+    if (!x11 || !x11->connection()) {
+        qtNotAsExpected("WindowManagerPlaces", QStringLiteral("Qt on X11 gives no X connection"));
+        return;
+    }
     static PlaceCheck check(x11->connection());
     qGuiApp->installNativeEventFilter(&check);
 }
