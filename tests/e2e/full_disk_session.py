@@ -15,39 +15,16 @@ Environment: PELLORIN_TITLE, PELLORIN_WINDOW_TITLE.
 import os
 import subprocess
 import sys
-import time
 
 import pyatspi
-from gi.repository import Atspi, GLib
+from gi.repository import Atspi
 
 sys.dont_write_bytecode = True  # run from the source tree, left as it was
-from atspi_tree import find  # noqa: E402
+from atspi_tree import application_of, find, need, wait_for  # noqa: E402
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 OLD = b"OLD HARDLINK CONTENT\r\n"
 MENU_PRESSES_ALLOWED = 3
-
-
-def wait_for(probe, seconds=30):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        while GLib.MainContext.default().iteration(False):
-            pass
-        try:
-            found = probe()
-        except Exception:  # the tree changes while it is read
-            found = None
-        if found:
-            return found
-        time.sleep(0.1)
-    return None
-
-
-def need(what, probe, seconds=30):
-    found = wait_for(probe, seconds)
-    if not found:
-        sys.exit(f"FAIL {what}")
-    return found
 
 
 def key(*keys):
@@ -123,13 +100,7 @@ def main():
         with open(os.path.join(scratch, "app.log"), "wb") as log:
             app_process = subprocess.Popen([pellorin], env=env, stdout=log, stderr=log)
 
-        def registered():
-            desktop = pyatspi.Registry.getDesktop(0)
-            for i in range(desktop.childCount):
-                candidate = desktop.getChildAtIndex(i)
-                if candidate is not None and candidate.get_process_id() == app_process.pid:
-                    return candidate
-        app = need("the program did not register with the accessibility bus", registered)
+        app = need("the program did not register with the accessibility bus", lambda: application_of(app_process.pid))
         app.set_cache_mask(Atspi.Cache.NONE)
         frame = need("no main window", lambda: find(app, pyatspi.ROLE_FRAME, window_title)[0])
         window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", f"^{window_title}$"],

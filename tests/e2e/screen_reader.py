@@ -14,14 +14,13 @@ Environment: PELLORIN_TITLE, PELLORIN_WINDOW_TITLE.
 import os
 import subprocess
 import sys
-import time
 
 import pyatspi
-from gi.repository import Atspi, GLib
+from gi.repository import Atspi
 
 # Run from the source tree, which the tests leave as they found it.
 sys.dont_write_bytecode = True
-from atspi_tree import find, walk
+from atspi_tree import application_of, find, need, wait_for, walk
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
@@ -50,31 +49,6 @@ def check(ok, what):
     print(("ok   " if ok else "FAIL ") + what, flush=True)
     if not ok:
         failures.append(what)
-
-
-def wait_for(probe, seconds=30):
-    """What probe finds once it finds something; None when time runs out."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        # What the bus said meanwhile, as a screen reader's main loop takes
-        # it: the desktop learns of a program that registers so.
-        while GLib.MainContext.default().iteration(False):
-            pass
-        try:
-            found = probe()
-        except Exception:  # the tree changes while it is read
-            found = None
-        if found:
-            return found
-        time.sleep(0.1)
-    return None
-
-
-def need(what, probe, seconds=30):
-    found = wait_for(probe, seconds)
-    if not found:
-        sys.exit(f"FAIL {what}")
-    return found
 
 
 def key(*keys):
@@ -149,13 +123,7 @@ def main():
         with open(os.path.join(scratch, "app.log"), "wb") as log:
             app_process = subprocess.Popen([pellorin], env=env, stdout=log, stderr=log)
 
-        def registered():
-            desktop = pyatspi.Registry.getDesktop(0)
-            for i in range(desktop.childCount):
-                candidate = desktop.getChildAtIndex(i)
-                if candidate is not None and candidate.get_process_id() == app_process.pid:
-                    return candidate
-        app = wait_for(registered)
+        app = wait_for(lambda: application_of(app_process.pid))
         if not app:
             desktop = pyatspi.Registry.getDesktop(0)
             known = [(a.name, a.get_process_id()) for a in desktop if a is not None]
