@@ -187,15 +187,47 @@ def main():
         key("End")
         check(wait_for(lambda: caret_of(memo1) == len(FIRST_LINE), 10), "the caret follows the End key")
 
+        # A line measured alone is one line tall, where a screen reader's
+        # flat review places it (Qt's bridge measures one character past
+        # the range, into the next line: TextRangeExtents answers instead).
+        text = memo1.queryText()
+        first = text.getCharacterExtents(0, pyatspi.DESKTOP_COORDS)
+        line = text.getRangeExtents(0, len(FIRST_LINE) + 1, pyatspi.DESKTOP_COORDS)
+        check(first[3] > 0 and (line[1], line[3]) == (first[1], first[3]),
+              f"the first line, break and all, measures one line tall: {tuple(line)} (its first character {tuple(first)})")
+
+        # The other page brought to the front by keys: a screen reader hears
+        # the new tab selected, and no "selection changed" of the tab bar,
+        # which Orca 48 takes for the user moving onto it (QuietedEvents).
+        heard = []
+
+        def listen(event):
+            heard.append((event.type, event.source.getRole() if event.source else None))
+        pyatspi.Registry.registerEventListener(listen, "object:selection-changed", "object:state-changed:selected")
+        key("ctrl+Next")
+        tab_selected = wait_for(lambda: any(t.startswith("object:state-changed:selected") and r == pyatspi.ROLE_PAGE_TAB
+                                            for t, r in heard), 10)
+        key("ctrl+Prior")
+        wait_for(lambda: False, 1)  # what the bus still holds, taken in
+        pyatspi.Registry.deregisterEventListener(listen, "object:selection-changed", "object:state-changed:selected")
+        check(tab_selected, f"Ctrl+PageDown: the new page tab is said selected (heard {heard})")
+        check(not any(t == "object:selection-changed" and r == pyatspi.ROLE_PAGE_TAB_LIST for t, r in heard),
+              f"Ctrl+PageDown and Ctrl+PageUp: no selection change of the tab bar (heard {heard})")
+        need("ASX-1's editor did not take the focus back", lambda: has_state(memo1, pyatspi.STATE_FOCUSED))
+
         # A missing file loaded through the open dialog: the error box is an
         # alert whose description is its message.
         missing = os.path.join(scratch, "missing.asx")
-        # A key pressed while the focus is still settling can be lost.
-        for _ in range(5):
+        # A key pressed while the focus is still settling can be lost: Alt+F
+        # is pressed again, at most twice, and each time counted.
+        for press in range(3):
+            if press:
+                print(f"no menu yet: Alt+F again ({press} of at most 2)", flush=True)
             key("alt+f")
             if wait_for(lambda: has_state(popup[0], pyatspi.STATE_SHOWING), 4):
                 break
-            print("no menu yet: alt+f again", flush=True)
+        else:
+            sys.exit("FAIL the File menu did not open after Alt+F pressed 3 times")
         key("1")
         dialog = need("no open dialog", lambda: find(app, pyatspi.ROLE_DIALOG, "開く")[0])
         need("the open dialog did not become active", lambda: has_state(dialog, pyatspi.STATE_ACTIVE))
