@@ -1,7 +1,7 @@
 #include "Unit1.h"
 #include "ui_Unit1.h"
 
-#include "window/Accessibility.h"
+#include "accessibility/ScreenReaders.h"
 #include "window/KeyboardAccess.h"
 #include "BuiltInTemplates.h"
 #include "Command.h"
@@ -75,7 +75,7 @@ constexpr Qt::WindowFlags kFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::Wi
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent, kFrame), ui(std::make_unique<Ui::TForm1>())
 {
-    giveThePagesTheirRole();
+    installScreenReaderSupport();
     ui->setupUi(this);
     OpenDialog1 = new FileDialog(this, FileDialog::Kind::Open, "OpenDialog1");
     SaveDialog1 = new FileDialog(this, FileDialog::Kind::Save, "SaveDialog1");

@@ -1,4 +1,4 @@
-#include "window/EditorAccessible.h"
+#include "accessibility/EditorAccessible.h"
 
 #include "editor/MemoEdit.h"
 

@@ -1,11 +1,11 @@
-#include "window/Accessibility.h"
+#include "accessibility/ScreenReaders.h"
 
 #include "editor/MemoEdit.h"
 #include "platform/AtSpiEvents.h"
 #include "platform/QuietedEvents.h"
 #include "platform/TextRangeExtents.h"
-#include "window/EditorAccessible.h"
-#include "window/MenuItemAccessible.h"
+#include "accessibility/EditorAccessible.h"
+#include "accessibility/MenuItemAccessible.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -150,7 +150,7 @@ void describePage(MemoEdit& memo, const QList<QLabel*>& labels)
 
 } // namespace
 
-void giveThePagesTheirRole()
+void installScreenReaderSupport()
 {
     static const bool installed = [] {
         QAccessible::installFactory(pagePartInterface);

@@ -1,4 +1,4 @@
-#include "window/MenuItemAccessible.h"
+#include "accessibility/MenuItemAccessible.h"
 
 #include <QAction>
 #include <QMenu>
