@@ -46,19 +46,10 @@ void endOnFatalMessage(QtMsgType type, const QMessageLogContext& context, const 
 }
 
 // The program takes no arguments, so Qt is handed none of the real ones
-// (it would honour -style, -reverse and others). Where X11 is at hand it is
-// preferred to Wayland, on which a window cannot place itself.
+// (it would honour -style, -reverse and others).
 struct Arguments {
     int argc = 1;
-    char* argv[4] = {const_cast<char*>("pellorin"), nullptr, nullptr, nullptr};
-
-    Arguments()
-    {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
-            argv[argc++] = const_cast<char*>("-platform");
-            argv[argc++] = const_cast<char*>("xcb");
-        }
-    }
+    char* argv[2] = {const_cast<char*>("pellorin"), nullptr};
 };
 
 // The user reads Japanese: Qt's own dialogs and questions speak it too,
@@ -109,7 +100,8 @@ void keepNoSettings()
 // platform the user names is kept.
 void preferX()
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsSet("DISPLAY"))
+    // An empty QT_QPA_PLATFORM names none: Qt takes its default then.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 

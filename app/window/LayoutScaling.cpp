@@ -47,20 +47,15 @@ int toLogical(int devicePixels, double ratio)
     return qRound(devicePixels / ratio);
 }
 
-bool isLayoutName(const QString& name)
-{
-    return !name.isEmpty() && !name.startsWith(QLatin1String("qt_"));
-}
-
 // The controls the layout places, at any depth: the named children of the
 // client area, and those of each page of a page control. Qt's own parts of
-// a control (a tab bar's scroll buttons, say) are not the layout's, and the
-// pages are sized by their page control.
+// a control (a tab bar's scroll buttons, say) are its children, not the
+// area's, and the pages are sized by their page control.
 QList<QWidget*> layoutControls(QWidget& container)
 {
     QList<QWidget*> controls;
     for (QWidget* w : container.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (!isLayoutName(w->objectName()))
+        if (w->objectName().isEmpty())
             continue;
         controls.append(w);
         if (auto* pages = qobject_cast<QTabWidget*>(w))
