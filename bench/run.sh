@@ -3,8 +3,10 @@
 # whole processes under Xvfb, and the core's byte work beside memcpy and
 # iconv. Builds what it runs under build-bench/ (BUILD=... to change).
 #
-#   bench/run.sh [core] [startup] [window] [loads] [settings]
+#   bench/run.sh [build] [core] [startup] [window] [loads] [settings]
 #
+# build: only builds the benchmarks (scripts/setup and the test builds
+# leave them out), and runs nothing.
 # core: the core benchmark; startup: start-up and idle memory of pellorin
 # beside the floor; window: that, and loading, saving and typing; loads:
 # only loading and saving, then undoing and redoing a load (pellorin
@@ -35,6 +37,7 @@ want_startup=0
 want_window=0
 want_loads=0
 want_settings=0
+want_build_only=0
 for arg in "$@"; do
     case $arg in
     core) want_core=1 ;;
@@ -42,7 +45,8 @@ for arg in "$@"; do
     window) want_window=1 want_startup=1 ;;
     loads) want_loads=1 ;;
     settings) want_settings=1 ;;
-    *) echo "usage: $0 [core] [startup] [window] [loads] [settings]" >&2; exit 2 ;;
+    build) want_build_only=1 ;;
+    *) echo "usage: $0 [build] [core] [startup] [window] [loads] [settings]" >&2; exit 2 ;;
     esac
 done
 if [ $# = 0 ]; then
@@ -51,8 +55,12 @@ if [ $# = 0 ]; then
     want_startup=1
 fi
 
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLORIN_BENCH=ON >/dev/null
 cmake --build "$BUILD" --target core_bench bench_text pellorin pellorin_driver pellorin_floor map_timer >/dev/null
+if [ "$want_build_only" = 1 ]; then
+    echo "built under $BUILD"
+    exit 0
+fi
 
 . "$ROOT/tests/support/xserver.sh"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/pellorin-bench.XXXXXX")

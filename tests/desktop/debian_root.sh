@@ -1,17 +1,24 @@
 #!/bin/bash
 # A new root of this machine's Debian release for the clean install test.
 #   create: debootstrap's minimal system of the release named in
-#     /etc/os-release (the release that the package was built for), then
-#     apt-get install ./pellorin_*.deb as a person would, with what it
-#     recommends. The .deb files that apt already holds here, and those
-#     fetched by earlier runs (in CACHE_DIR, or PELLORIN_DEB_CACHE where
-#     set), are offered to debootstrap and apt, which use one only where
-#     it matches the checksum that the mirror's index gives.
+#     /etc/os-release (the release that the package was built for). It
+#     needs no package yet, so it runs while the package builds. Where
+#     PELLORIN_FRESH_ROOT names a tar of that very system, made by
+#     scripts/test-releases right after its own debootstrap of this
+#     release, that tar is unpacked instead: the same fresh system, without
+#     fetching and unpacking it a second time in one run.
+#   install: apt-get install ./pellorin_*.deb into it as a person would,
+#     with what it recommends.
+#   The .deb files that apt already holds here, and those fetched by
+#   earlier runs (in CACHE_DIR, or PELLORIN_DEB_CACHE where set), are
+#   offered to debootstrap and apt, which use one only where it matches
+#   the checksum that the mirror's index gives.
 #   remove: takes the root away.
 # The root lives in a file system in memory (tmpfs) of its own: dpkg's
 # many writes and syncs, and the removal, then cost next to nothing.
 # Root only (debootstrap, chroot); skipped otherwise.
-# Usage: debian_root.sh create ROOT_DIR CACHE_DIR DEB_DIR
+# Usage: debian_root.sh create ROOT_DIR CACHE_DIR
+#        debian_root.sh install ROOT_DIR CACHE_DIR DEB_DIR
 #        debian_root.sh remove ROOT_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,25 +42,36 @@ remove)
     remove_root
     exit 0
     ;;
-create) cache=$3 deb_dir=$4 ;;
+create | install) cache=$3 ;;
 *) fail "unknown command $command" ;;
 esac
 need debootstrap debootstrap
 need unshare util-linux
-debs=("$deb_dir"/pellorin_*.deb)
-[ -f "${debs[0]}" ] || fail "no pellorin_*.deb in $deb_dir"
 codename=$(debian_codename)
 [ -n "$codename" ] || fail "/etc/os-release names no release"
 cache="${PELLORIN_DEB_CACHE:-$cache}/$codename"
 
-remove_root
-mkdir -p "$root"
-mount -t tmpfs -o mode=755,size=4G "pellorin-$codename" "$root"
-debian_offer_debs /var/cache/apt/archives "$cache"
+if [ "$command" = create ]; then
+    remove_root
+    mkdir -p "$root"
+    mount -t tmpfs -o mode=755,size=4G "pellorin-$codename" "$root"
+    debian_offer_debs /var/cache/apt/archives "$cache"
+    start=$(date +%s)
+    fresh=${PELLORIN_FRESH_ROOT:-}
+    if [ -n "$fresh" ] && [ "$(basename "$fresh" .tar)" = "$codename" ] && [ -f "$fresh" ]; then
+        tar -C "$root" --numeric-owner -xpf "$fresh" || fail "cannot unpack $fresh"
+        echo "fresh $codename root from $fresh: $(( $(date +%s) - start )) s"
+    else
+        debian_bootstrap "$root" "$codename" "$cache" "$scratch/debootstrap.log" || fail "no $codename root"
+        echo "debootstrap $codename: $(( $(date +%s) - start )) s"
+    fi
+    exit 0
+fi
 
-start=$(date +%s)
-debian_bootstrap "$root" "$codename" "$cache" "$scratch/debootstrap.log" || fail "no $codename root"
-echo "debootstrap $codename: $(( $(date +%s) - start )) s"
+deb_dir=$4
+debs=("$deb_dir"/pellorin_*.deb)
+[ -f "${debs[0]}" ] || fail "no pellorin_*.deb in $deb_dir"
+[ -x "$root/usr/bin/apt-get" ] || fail "no Debian root at $root (debian_root.sh create)"
 cp "${debs[0]}" "$root/tmp/"
 
 start=$(date +%s)

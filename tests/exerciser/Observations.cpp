@@ -61,8 +61,9 @@ namespace {
 QString codes(QStringView text)
 {
     QString shown;
+    // The code as a number: since Qt 6.9 arg() takes a char16_t as a character.
     for (QChar c : text)
-        shown += QStringLiteral("U+%1 ").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+        shown += QStringLiteral("U+%1 ").arg(uint(c.unicode()), 4, 16, QLatin1Char('0')).toUpper();
     return shown.trimmed();
 }
 

@@ -217,8 +217,9 @@ QString UserExerciser::pasteText()
     const bool huge = pick(random_, 800) == 0;
     const QString text = huge ? megabyteLine(random_) : hostileText(random_);
     QString shown;
+    // A code as a number: since Qt 6.9 arg() takes a char16_t as a character.
     for (QChar c : text.left(40))
-        shown += c.isPrint() && c != QChar(0x2028) && c != QChar(0x2029) ? QString(c) : QStringLiteral("<U+%1>").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        shown += c.isPrint() && c != QChar(0x2028) && c != QChar(0x2029) ? QString(c) : QStringLiteral("<U+%1>").arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
     action_ = QStringLiteral("paste %1 characters: %2").arg(text.size()).arg(shown);
     paste(*form_->windowHandle(), text);
     return tally(huge ? QStringLiteral("paste of a 1 MiB line") : QStringLiteral("paste"));
