@@ -367,14 +367,17 @@ class Dialog:
         xdotool("key", "ctrl+a", "BackSpace")
         need(f"{what}: the name field was not emptied", lambda: shown() == "", 10)
         # xdotool types a character that no key has by lending it a key for
-        # a moment; on a loaded machine the program may read that key after
-        # it was given back. What came out wrong is taken back, as a person
-        # does, and typed again.
+        # as long as its delay, and a program reads the keyboard map that
+        # lent it only when it comes to the key: the key is lent for 300 ms,
+        # which a loaded machine's program needs. Where the program read the
+        # key after it was given back all the same, what came out wrong is
+        # taken back, as a person does, and typed again.
         for i, character in enumerate(text):
+            lent = [] if character.isascii() else ["--delay", "300"]
             for attempt in range(AGAIN_ALLOWED["character"] + 1):
                 if attempt:
                     again("character", f"{what}: {character!r} came out as {shown()[i:]!r}")
-                xdotool("type", character)
+                xdotool("type", *lent, character)
                 wait_for(lambda: shown() != text[:i], 3)
                 if shown() == text[:i + 1]:
                     break
