@@ -1,5 +1,7 @@
 #include "platform/AtSpiEvents.h"
 
+#include "platform/NotAsExpected.h"
+
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -60,14 +62,17 @@ QString pathOf(QWidget& widget)
     return found ? QLatin1String(kObjectPath) + QString::number(QAccessible::uniqueId(found)) : QString();
 }
 
-// The connection when a client listens; else none.
+// The connection when a client listens; else none. Qt's bridge tells
+// that it is active only once its connection stands.
 std::optional<QDBusConnection> listeningBus()
 {
     if (!QAccessible::isActive())
         return std::nullopt;
     QDBusConnection bus(QStringLiteral("a11y"));
-    if (!bus.isConnected())
+    if (!bus.isConnected()) {
+        qtNotAsExpected("AtSpiEvents", QStringLiteral("accessibility active, but no connection named a11y"));
         return std::nullopt;
+    }
     static const bool registered = [] {
         qDBusRegisterMetaType<ObjectReference>();
         return true;
