@@ -200,18 +200,32 @@ def main():
         # the new tab selected, and no "selection changed" of the tab bar,
         # which Orca 48 takes for the user moving onto it (QuietedEvents).
         heard = []
+        kinds = ("object:selection-changed", "object:state-changed:selected", "object:state-changed:focused")
 
         def listen(event):
-            heard.append((event.type, event.source.getRole() if event.source else None))
-        pyatspi.Registry.registerEventListener(listen, "object:selection-changed", "object:state-changed:selected")
+            heard.append((event.type, event.source.getRole() if event.source else None, event.detail1,
+                          event.source.name if event.source else None))
+        pyatspi.Registry.registerEventListener(listen, *kinds)
+
+        def switched(since):
+            # The tab said selected, then the page's editor focused: the
+            # last that a switch tells.
+            events = heard[since:]
+            return (any(t.startswith("object:state-changed:selected") and r == pyatspi.ROLE_PAGE_TAB
+                        for t, r, _, _ in events)
+                    and any(t.startswith("object:state-changed:focused") and d == 1 and n == memo_name
+                            for t, _, d, n in events))
         key("ctrl+Next")
         tab_selected = wait_for(lambda: any(t.startswith("object:state-changed:selected") and r == pyatspi.ROLE_PAGE_TAB
-                                            for t, r in heard), 10)
+                                            for t, r, _, _ in heard), 10)
+        since = len(heard)
+        memo_name = memo1.name
         key("ctrl+Prior")
-        wait_for(lambda: False, 1)  # what the bus still holds, taken in
-        pyatspi.Registry.deregisterEventListener(listen, "object:selection-changed", "object:state-changed:selected")
+        switched_back = wait_for(lambda: switched(since), 10)
+        pyatspi.Registry.deregisterEventListener(listen, *kinds)
         check(tab_selected, f"Ctrl+PageDown: the new page tab is said selected (heard {heard})")
-        check(not any(t == "object:selection-changed" and r == pyatspi.ROLE_PAGE_TAB_LIST for t, r in heard),
+        check(switched_back, f"Ctrl+PageUp: the first tab said selected and its editor focused (heard {heard[since:]})")
+        check(not any(t == "object:selection-changed" and r == pyatspi.ROLE_PAGE_TAB_LIST for t, r, _, _ in heard),
               f"Ctrl+PageDown and Ctrl+PageUp: no selection change of the tab bar (heard {heard})")
         need("ASX-1's editor did not take the focus back", lambda: has_state(memo1, pyatspi.STATE_FOCUSED))
 
