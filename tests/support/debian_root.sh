@@ -3,14 +3,18 @@
 # for the suite's run on the other Debian release. Sourcing this file only
 # defines functions. Root only (debootstrap, chroot).
 
-# The Debian releases that Pellorin is built and tested on.
+# The Debian releases that Pellorin is built and tested on, and the one
+# that scripts/test-releases tries only when named: testing, the early
+# warning of the next Qt and Orca.
 debian_releases="bookworm trixie"
+debian_early_warning="testing"
 
 # debian_name CODENAME: "Debian 13 (trixie)", say.
 debian_name() {
     case $1 in
     bookworm) echo "Debian 12 (bookworm)" ;;
     trixie) echo "Debian 13 (trixie)" ;;
+    testing) echo "Debian testing" ;;
     *) echo "Debian ($1)" ;;
     esac
 }
@@ -54,9 +58,18 @@ debian_bootstrap() {
         return 1
     fi
     echo "$sources" >"$root/etc/apt/sources.list"
+    debian_same_validity_checks >"$root/etc/apt/apt.conf.d/90pellorin-validity"
     # Services that packages would start have no place in a scratch root.
     printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
     chmod 755 "$root/usr/sbin/policy-rc.d"
+}
+
+# debian_same_validity_checks: this machine's apt settings for the dates of
+# a mirror's Release file, for a root that fetches from the same mirror: a
+# mirror that is a snapshot keeps a testing Release past its Valid-Until.
+debian_same_validity_checks() {
+    apt-config dump 'Acquire::Check-Valid-Until' 'Acquire::Check-Date' 2>/dev/null \
+        | grep -E '^Acquire::Check-(Valid-Until|Date) ' || true
 }
 
 # debian_offer_debs FROM CACHE: hard links (or copies, across file systems)
