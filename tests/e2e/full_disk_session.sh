@@ -8,13 +8,16 @@
 # Environment: PELLORIN_TITLE and PELLORIN_WINDOW_TITLE (from CMake).
 set -euo pipefail
 : "${PELLORIN_TITLE:?}" "${PELLORIN_WINDOW_TITLE:?}"
-if [ -z "${PELLORIN_PRIVATE_MOUNTS:-}" ]; then
+# Run again in a mount namespace of its own, told so by an argument that no
+# caller gives rather than by the environment, which a caller could pass on.
+if [ "${1:-}" != --in-own-mount-namespace ]; then
     if [ "$(id -u)" != 0 ] || ! unshare --mount --propagation private true 2>/dev/null; then
         echo "skipped: a tmpfs of the test's own needs root and a mount namespace of its own"
         exit 77
     fi
-    PELLORIN_PRIVATE_MOUNTS=1 exec unshare --mount --propagation private "$0" "$@"
+    exec unshare --mount --propagation private "$0" --in-own-mount-namespace "$@"
 fi
+shift
 pellorin=$(realpath "$1") python=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../desktop/common.sh"
