@@ -9,7 +9,9 @@ test_program=$1
 skip() { echo "SKIP: $*"; exit 77; }
 command -v weston >/dev/null 2>&1 || skip "weston not found: install the Debian package weston"
 plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
-[ -e "$plugins/platforms/libqwayland-generic.so" ] || skip "Qt's Wayland platform plugin not found: install the Debian package qt6-wayland"
+# Named libqwayland-generic.so up to Qt 6.9, libqwayland.so since.
+[ -e "$plugins/platforms/libqwayland-generic.so" ] || [ -e "$plugins/platforms/libqwayland.so" ] \
+    || skip "Qt's Wayland platform plugin not found: install the Debian package qt6-wayland"
 
 export XDG_RUNTIME_DIR="$scratch/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"

@@ -57,6 +57,17 @@ def xdotool(*args):
     subprocess.run(["xdotool", *args], check=True)
 
 
+def keycode_of(keysym):
+    """The key whose first symbol is `keysym`. xdotool presses a keysym at
+    the first level of the keymap that has it, and Debian testing's keymap
+    has F10 first at a level reached with Alt."""
+    table = subprocess.run(["xmodmap", "-pke"], capture_output=True, text=True, check=True).stdout
+    found = re.search(r"^keycode\s+(\d+) = " + re.escape(keysym) + r"\b", table, re.M)
+    if not found:
+        sys.exit(f"FAIL no key gives {keysym}")
+    return int(found.group(1))
+
+
 class OrcaLog:
     """Orca's debug file, read as it grows. Orca logs every event it
     handles, so a log that stopped growing is an Orca that has done."""
@@ -106,9 +117,11 @@ def contains(said, expected):
     return any(said[i:i + n] == expected for i in range(len(said) - n + 1))
 
 
-# Orca 43 (Debian 12) and 48 (Debian 13) say some steps in their own words.
+# Orca 43 (Debian 12) and 48 (Debian 13) say some steps in their own words;
+# a newer Orca is held to the words of the newest one named before it.
 def by_orca(version, **said):
-    return said.get(f"orca{version}", said.get("both"))
+    named = sorted((int(k[4:]), v) for k, v in said.items() if k.startswith("orca") and int(k[4:]) <= version)
+    return named[-1][1] if named else said.get("both")
 
 
 def steps(scratch, orca):
@@ -206,7 +219,13 @@ def start(scratch):
                 'DefaultLanguage "ja"\n' % config)
     orca_dir = os.path.join(os.environ["XDG_DATA_HOME"], "orca")
     os.makedirs(orca_dir, exist_ok=True)
-    # Keys are not echoed: what they say is the key, not the program.
+    # Keys are not echoed: what they say is the key, not the program. Orca
+    # up to 48 reads its settings file, Orca 51 GSettings (a key file of
+    # the test's own: GSETTINGS_BACKEND=keyfile where Orca starts).
+    settings = os.path.join(os.environ["XDG_CONFIG_HOME"], "glib-2.0", "settings")
+    os.makedirs(settings, exist_ok=True)
+    with open(os.path.join(settings, "keyfile"), "w") as f:
+        f.write("[org/gnome/orca/default/typing-echo]\nkey-echo=false\n")
     with open(os.path.join(orca_dir, "user-settings.conf"), "w") as f:
         json.dump({"general": {"enableKeyEcho": False, "startingProfile": ["Default", "default"]},
                    "profiles": {"default": {"profile": ["Default", "default"], "enableKeyEcho": False}},
@@ -240,7 +259,7 @@ def main():
         need("IceWM did not start", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout)
         orca_log = OrcaLog(os.path.join(scratch, "orca.log"))
-        spawn("orca-out", ["orca", "--debug-file=" + orca_log.path])
+        spawn("orca-out", ["orca", "--debug-file=" + orca_log.path], env=dict(os.environ, GSETTINGS_BACKEND="keyfile"))
         need("Orca did not speak", lambda: orca_log.spoken(), 60)
         started = orca_log.size()
         app = spawn("app", [pellorin], env=dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
@@ -269,6 +288,8 @@ def main():
                     wait_for(lambda: "^^^^^ PROCESS ATSPI_KEY_PRESSED_EVENT: 'Alt_L'" in orca_log.text(held))
                     xdotool("key", k[4:])
                     xdotool("keyup", "Alt_L")
+                elif re.fullmatch(r"F\d+", k):
+                    xdotool("key", str(keycode_of(k)))
                 else:
                     xdotool("key", k)
             expected = step.get("speech")
