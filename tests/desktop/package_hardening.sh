@@ -29,7 +29,9 @@ for check in 'Position Independent Executable' 'Stack protected' 'Fortify Source
     case $(answer "$check") in yes*) ;; *) fail "$check: $(answer "$check")" ;; esac
 done
 
-compiles=$(grep -E '^\[[0-9]+/[0-9]+\] /usr/bin/c\+\+ .* -c ' "$log" || true)
+# The compiler as debhelper names it: /usr/bin/c++ on Debian 12 and 13, the
+# target's own x86_64-linux-gnu-g++ on testing.
+compiles=$(grep -E '^\[[0-9]+/[0-9]+\] [^ ]*(c\+\+|g\+\+)[^ ]* .* -c ' "$log" || true)
 [ -n "$compiles" ] || fail "no compile command in $log"
 case $(answer 'Stack clash protection') in
 yes) ;;
