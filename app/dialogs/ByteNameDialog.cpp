@@ -225,7 +225,8 @@ void ByteNameDialog::build()
     splitter->addWidget(parts_.sidebar);
     splitter->addWidget(views_);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({parts_.sidebar->sizeHintForColumn(0) + 2 * parts_.sidebar->frameWidth() + 8, 400});
+    // As wide as its first place, as Qt's sidebar.
+    splitter->setSizes({parts_.sidebar->sizeHintForIndex(parts_.sidebar->model()->index(0, 0)).width() + 2 * parts_.sidebar->frameWidth(), 400});
     grid->addWidget(splitter, 1, 0, 1, 3);
 
     parts_.list->setModel(rows_);
@@ -379,6 +380,14 @@ void ByteNameDialog::showFolder(const std::string& folder)
     std::erase(visited, folder);
     visited.push_back(folder);
     parts_.toParent->setEnabled(folder != "/");
+    // The place shown, if it is one, selected among the places.
+    {
+        const QSignalBlocker quiet(parts_.sidebar);
+        parts_.sidebar->clearSelection();
+        for (int i = 0; i < parts_.sidebar->count(); ++i)
+            if (parts_.sidebar->item(i)->data(Qt::UserRole).toByteArray().toStdString() == folder)
+                parts_.sidebar->item(i)->setSelected(true);
+    }
     parts_.back->setEnabled(!backward_.empty());
     parts_.forward->setEnabled(!forward_.empty());
     resetLookIn();
