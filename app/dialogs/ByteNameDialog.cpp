@@ -1,6 +1,7 @@
 #include "dialogs/ByteNameDialog.h"
 
 #include "Command.h"
+#include "accessibility/ScreenReaders.h"
 #include "dialogs/FolderModel.h"
 #include "files/FolderNames.h"
 #include "files/SpecialFiles.h"
@@ -222,6 +223,9 @@ void ByteNameDialog::build()
     parts_.details = new QTreeView(views_);
     views_->addWidget(parts_.list);
     views_->addWidget(parts_.details);
+    // It only shows one view or the other: no layered pane for a screen
+    // reader to announce on the way into the list.
+    markLayoutOnly(*views_);
     splitter->addWidget(parts_.sidebar);
     splitter->addWidget(views_);
     splitter->setStretchFactor(1, 1);
@@ -231,7 +235,6 @@ void ByteNameDialog::build()
 
     parts_.list->setModel(rows_);
     parts_.details->setModel(rows_);
-    parts_.list->setSelectionModel(parts_.details->selectionModel());
     parts_.list->setViewMode(QListView::ListMode);
     parts_.list->setFlow(QListView::TopToBottom);
     parts_.list->setWrapping(true);
@@ -260,7 +263,16 @@ void ByteNameDialog::build()
         // A click on a row already selected (by a name typed) points at it all the same.
         connect(view, &QAbstractItemView::pressed, this, &ByteNameDialog::pointAt);
     }
-    connect(parts_.details->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ByteNameDialog::pointAtSelection);
+    // Each view its own selection, handed over as the view changes: a view
+    // that is not shown says nothing of it to a screen reader.
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(parts_.list), static_cast<QAbstractItemView*>(parts_.details)})
+        connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ByteNameDialog::pointAtSelection);
+    // The row's name is its cell that keys reach, whichever column Qt's
+    // tree steps into first: a screen reader says that cell.
+    connect(parts_.details->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (current.isValid() && current.column() != 0)
+            parts_.details->selectionModel()->setCurrentIndex(current.sibling(current.row(), 0), QItemSelectionModel::NoUpdate);
+    });
     views_->setCurrentWidget(parts_.details);
     parts_.detailMode->setChecked(true);
 
@@ -314,16 +326,8 @@ void ByteNameDialog::build()
     connect(parts_.forward, &QToolButton::clicked, this, &ByteNameDialog::goForward);
     connect(parts_.toParent, &QToolButton::clicked, this, &ByteNameDialog::goToParent);
     connect(parts_.newFolder, &QToolButton::clicked, this, &ByteNameDialog::makeFolder);
-    connect(parts_.listMode, &QToolButton::clicked, this, [this] {
-        views_->setCurrentWidget(parts_.list);
-        parts_.listMode->setChecked(true);
-        parts_.detailMode->setChecked(false);
-    });
-    connect(parts_.detailMode, &QToolButton::clicked, this, [this] {
-        views_->setCurrentWidget(parts_.details);
-        parts_.listMode->setChecked(false);
-        parts_.detailMode->setChecked(true);
-    });
+    connect(parts_.listMode, &QToolButton::clicked, this, [this] { showView(parts_.list); });
+    connect(parts_.detailMode, &QToolButton::clicked, this, [this] { showView(parts_.details); });
     const auto toPlace = [this](const QModelIndex& place) {
         if (place.isValid())
             enter(place.data(Qt::UserRole).toByteArray().toStdString());
@@ -362,6 +366,22 @@ void ByteNameDialog::useFileType(int index)
     filter.patterns = index >= 0 && index < static_cast<int>(types_.size()) ? types_[static_cast<std::size_t>(index)].patterns
                                                                             : std::vector<std::u16string>{};
     rows_->setFilter(std::move(filter));
+}
+
+void ByteNameDialog::showView(QAbstractItemView* view)
+{
+    const QModelIndex row = selectedRow();
+    const QModelIndex current = shownView()->currentIndex();
+    views_->setCurrentWidget(view);
+    parts_.listMode->setChecked(view == parts_.list);
+    parts_.detailMode->setChecked(view == parts_.details);
+    quiet_ = true;
+    if (current.isValid())
+        view->selectionModel()->setCurrentIndex(current.sibling(current.row(), 0), QItemSelectionModel::NoUpdate);
+    view->selectionModel()->clearSelection();
+    if (row.isValid())
+        view->selectionModel()->select(row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    quiet_ = false;
 }
 
 QAbstractItemView* ByteNameDialog::shownView() const
@@ -483,14 +503,14 @@ void ByteNameDialog::setName(const QString& text)
 
 QModelIndex ByteNameDialog::selectedRow() const
 {
-    const QModelIndexList rows = parts_.details->selectionModel()->selectedRows();
+    const QModelIndexList rows = shownView()->selectionModel()->selectedRows();
     return rows.size() == 1 ? rows.constFirst() : QModelIndex();
 }
 
 void ByteNameDialog::selectQuietly(const QModelIndex& index)
 {
     quiet_ = true;
-    QItemSelectionModel* selection = parts_.details->selectionModel();
+    QItemSelectionModel* selection = shownView()->selectionModel();
     if (index.isValid()) {
         selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         shownView()->scrollTo(index);

@@ -95,6 +95,7 @@ private:
     void showFolder(const std::string& folder);
     // By value: showing the folder resets what the caller may point into.
     void enter(std::string folder);
+    void showView(QAbstractItemView* view);
     void goToParent();
     void goBack();
     void goForward();
