@@ -148,6 +148,15 @@ void FolderModel::sortRows(std::vector<pellorin::FolderRow>& rows) const
 // click or selection on it while the folder is read again holds.
 void FolderModel::take(std::vector<pellorin::FolderRow> rows)
 {
+    // A folder's first listing comes in at once.
+    if (rows_.empty()) {
+        if (rows.empty())
+            return;
+        beginInsertRows({}, 0, static_cast<int>(rows.size()) - 1);
+        rows_ = std::move(rows);
+        endInsertRows();
+        return;
+    }
     std::unordered_map<std::string, std::size_t> fresh;
     for (std::size_t i = 0; i < rows.size(); ++i)
         fresh.emplace(rows[i].name, i);
