@@ -1,7 +1,7 @@
 #include "dialogs/ByteNameDialog.h"
 
 #include "Command.h"
-#include "accessibility/ScreenReaders.h"
+#include "dialogs/FileDialogParts.h"
 #include "dialogs/FolderModel.h"
 #include "files/FolderNames.h"
 #include "files/SpecialFiles.h"
@@ -15,21 +15,15 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileIconProvider>
-#include <QGridLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardItemModel>
-#include <QStyle>
-#include <QStylePainter>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -40,28 +34,7 @@
 
 namespace {
 
-// Qt's own words for its file dialog, from its Japanese catalog.
-QString qtText(const char* source, const char* context = "QFileDialog", const char* disambiguation = nullptr)
-{
-    return QCoreApplication::translate(context, source, disambiguation);
-}
-
 QString shown(const std::string& name) { return QString::fromStdU16String(pellorin::nameText(name)); }
-
-// A folder's whole path as it reads, each of its names read as the list reads it.
-QString shownPath(const std::string& folder)
-{
-    if (folder == "/")
-        return QStringLiteral("/");
-    QString path;
-    std::size_t start = 1;
-    while (start <= folder.size()) {
-        const std::size_t slash = std::min(folder.find('/', start), folder.size());
-        path += QLatin1Char('/') + shown(folder.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return path;
-}
 
 bool isFolder(const std::string& path)
 {
@@ -114,44 +87,6 @@ std::vector<std::string>& visitedFolders()
     return folders;
 }
 
-// The look-in list: shows the whole path of the folder shown, cut in its
-// middle where it is too long, as Qt's own; filled as it opens.
-class LookInBox : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> beforePopup;
-
-    void showPopup() override
-    {
-        if (beforePopup)
-            beforePopup();
-        QComboBox::showPopup();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionComboBox option;
-        initStyleOption(&option);
-        painter.drawComplexControl(QStyle::CC_ComboBox, option);
-        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-        option.currentText = option.fontMetrics.elidedText(option.currentText, Qt::ElideMiddle, field.width() - option.iconSize.width() - 4);
-        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
-    }
-};
-
-QToolButton* toolButton(QWidget* parent, QStyle::StandardPixmap icon, const char* tip, const char* description)
-{
-    auto* button = new QToolButton(parent);
-    button->setIcon(parent->style()->standardIcon(icon, nullptr, parent));
-    button->setAutoRaise(true);
-    button->setToolTip(qtText(tip));
-    button->setAccessibleName(qtText(tip));
-    button->setAccessibleDescription(qtText(description));
-    return button;
-}
-
 } // namespace
 
 ByteNameDialog::ByteNameDialog(QWidget* parent, Mode mode, std::vector<FileType> types, int fileType, QString defaultSuffix)
@@ -172,91 +107,15 @@ ByteNameDialog::ByteNameDialog(QWidget* parent, Mode mode, std::vector<FileType>
 
 ByteNameDialog::~ByteNameDialog() = default;
 
-// The parts and places of Qt's own file dialog.
+// What the parts do.
 void ByteNameDialog::build()
 {
-    setWindowTitle(qtText(mode_ == Mode::Save ? "Save As" : "Open"));
-    setSizeGripEnabled(true);
-    auto* grid = new QGridLayout(this);
-
-    auto* lookInLabel = new QLabel(qtText("Look in:"), this);
-    auto* lookIn = new LookInBox(this);
-    lookIn->setSizePolicy(QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed));
-    lookIn->setMinimumWidth(50);
-    lookIn->beforePopup = [this] { fillLookIn(); };
-    lookInLabel->setBuddy(lookIn);
-    parts_.lookIn = lookIn;
-    parts_.back = toolButton(this, QStyle::SP_ArrowBack, "Back", "Go back");
-    parts_.back->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
-    parts_.forward = toolButton(this, QStyle::SP_ArrowForward, "Forward", "Go forward");
-    parts_.forward->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
-    parts_.toParent = toolButton(this, QStyle::SP_FileDialogToParent, "Parent Directory", "Go to the parent directory");
-    parts_.toParent->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
-    parts_.newFolder = toolButton(this, QStyle::SP_FileDialogNewFolder, "Create New Folder", "Create a New Folder");
-    parts_.listMode = toolButton(this, QStyle::SP_FileDialogListView, "List View", "Change to list view mode");
-    parts_.detailMode = toolButton(this, QStyle::SP_FileDialogDetailedView, "Detail View", "Change to detail view mode");
-    parts_.listMode->setCheckable(true);
-    parts_.detailMode->setCheckable(true);
-    auto* top = new QHBoxLayout;
-    top->addWidget(lookIn, 1);
-    for (QToolButton* button : {parts_.back, parts_.forward, parts_.toParent, parts_.newFolder, parts_.listMode, parts_.detailMode})
-        top->addWidget(button);
-    grid->addWidget(lookInLabel, 0, 0);
-    grid->addLayout(top, 0, 1, 1, 2);
-
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setChildrenCollapsible(false);
-    splitter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    parts_.sidebar = new QListWidget(splitter);
-    parts_.sidebar->setAccessibleName(qtText("Sidebar"));
-    parts_.sidebar->setAccessibleDescription(qtText("List of places and bookmarks"));
-    const QFileIconProvider icons;
-    const std::string home = QFile::encodeName(QDir::homePath()).toStdString();
-    for (const auto& [place, name, icon] : {std::tuple{std::string("/"), qtText("Computer", "QFileSystemModel"), QAbstractFileIconProvider::Computer},
-                                            std::tuple{home, shown(pellorin::nameOf(home)), QAbstractFileIconProvider::Folder}}) {
-        auto* item = new QListWidgetItem(icons.icon(icon), name, parts_.sidebar);
-        item->setData(Qt::UserRole, QByteArray::fromStdString(place));
-        item->setToolTip(shownPath(place));
-    }
-    views_ = new QStackedWidget(splitter);
-    parts_.list = new QListView(views_);
-    parts_.details = new QTreeView(views_);
-    views_->addWidget(parts_.list);
-    views_->addWidget(parts_.details);
-    // It only shows one view or the other: no layered pane for a screen
-    // reader to announce on the way into the list.
-    markLayoutOnly(*views_);
-    splitter->addWidget(parts_.sidebar);
-    splitter->addWidget(views_);
-    splitter->setStretchFactor(1, 1);
-    // As wide as its first place, as Qt's sidebar.
-    splitter->setSizes({parts_.sidebar->sizeHintForIndex(parts_.sidebar->model()->index(0, 0)).width() + 2 * parts_.sidebar->frameWidth(), 400});
-    grid->addWidget(splitter, 1, 0, 1, 3);
-
-    parts_.list->setModel(rows_);
-    parts_.details->setModel(rows_);
-    parts_.list->setViewMode(QListView::ListMode);
-    parts_.list->setFlow(QListView::TopToBottom);
-    parts_.list->setWrapping(true);
-    parts_.list->setResizeMode(QListView::Adjust);
-    parts_.list->setUniformItemSizes(true);
-    parts_.details->setRootIsDecorated(false);
-    parts_.details->setItemsExpandable(false);
-    parts_.details->setUniformRowHeights(true);
-    parts_.details->setSortingEnabled(true);
-    parts_.details->sortByColumn(0, Qt::AscendingOrder);
-    const QFontMetrics metrics(font());
-    QHeaderView* header = parts_.details->header();
-    header->resizeSection(0, metrics.horizontalAdvance(QStringLiteral("wwwwwwwwwwwwwwwwwwwwwwwwww")));
-    header->resizeSection(1, metrics.horizontalAdvance(QStringLiteral("128.88 GB")));
-    header->resizeSection(2, metrics.horizontalAdvance(QStringLiteral("mp3Folder")));
-    header->resizeSection(3, metrics.horizontalAdvance(QStringLiteral("10/29/81 02:02PM")));
+    QStringList typeNames;
+    for (const FileType& type : types_)
+        typeNames.append(type.shownAs);
+    parts_ = layOutFileDialog(*this, *rows_, mode_ == Mode::Save, typeNames);
+    parts_.lookIn->beforePopup = [this] { fillLookIn(); };
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(parts_.list), static_cast<QAbstractItemView*>(parts_.details)}) {
-        view->setAccessibleName(qtText("Files"));
-        view->setSelectionMode(QAbstractItemView::SingleSelection);
-        view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        view->setEditTriggers(QAbstractItemView::EditKeyPressed);
-        view->setContextMenuPolicy(Qt::CustomContextMenu);
         view->installEventFilter(this);
         connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) { showMenu(view, at); });
         connect(view, &QAbstractItemView::activated, this, &ByteNameDialog::activate);
@@ -273,13 +132,7 @@ void ByteNameDialog::build()
         if (current.isValid() && current.column() != 0)
             parts_.details->selectionModel()->setCurrentIndex(current.sibling(current.row(), 0), QItemSelectionModel::NoUpdate);
     });
-    views_->setCurrentWidget(parts_.details);
-    parts_.detailMode->setChecked(true);
 
-    auto* nameLabel = new QLabel(qtText("File &name:"), this);
-    parts_.nameEdit = new QLineEdit(this);
-    parts_.nameEdit->setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed));
-    nameLabel->setBuddy(parts_.nameEdit);
     auto* completer = new QCompleter(rows_, this);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setCompletionColumn(0);
@@ -291,32 +144,10 @@ void ByteNameDialog::build()
         const auto* proxy = qobject_cast<const QAbstractProxyModel*>(picked.model());
         pointAt(proxy ? proxy->mapToSource(picked) : QModelIndex());
     });
-    grid->addWidget(nameLabel, 2, 0);
-    grid->addWidget(parts_.nameEdit, 2, 1);
-
-    parts_.buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical, this);
-    parts_.buttons->button(QDialogButtonBox::Ok)->setText(qtText(mode_ == Mode::Save ? "&Save" : "&Open"));
-    parts_.buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(parts_.buttons, &QDialogButtonBox::accepted, this, &ByteNameDialog::accept);
     connect(parts_.buttons, &QDialogButtonBox::rejected, this, &ByteNameDialog::reject);
-    grid->addWidget(parts_.buttons, 2, 2, 2, 1);
 
-    auto* typeLabel = new QLabel(qtText("Files of type:"), this);
-    parts_.fileTypes = new QComboBox(this);
-    parts_.fileTypes->setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed));
-    typeLabel->setBuddy(parts_.fileTypes);
-    for (const FileType& type : types_)
-        parts_.fileTypes->addItem(type.shownAs);
-    grid->addWidget(typeLabel, 3, 0);
-    grid->addWidget(parts_.fileTypes, 3, 1);
-
-    // Qt's order of the parts for Tab.
-    QWidget* order[] = {lookIn, parts_.back, parts_.forward, parts_.toParent, parts_.newFolder, parts_.listMode, parts_.detailMode,
-                        parts_.sidebar, parts_.details, parts_.list, parts_.nameEdit, parts_.buttons, parts_.fileTypes};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
-        setTabOrder(order[i], order[i + 1]);
-
-    connect(lookIn, &QComboBox::activated, this, [this](int row) {
+    connect(parts_.lookIn, &QComboBox::activated, this, [this](int row) {
         if (row >= 0 && row < static_cast<int>(lookInFolders_.size()) && !lookInFolders_[static_cast<std::size_t>(row)].empty())
             QMetaObject::invokeMethod(this, [this, folder = lookInFolders_[static_cast<std::size_t>(row)]] { enter(folder); }, Qt::QueuedConnection);
         else
@@ -343,7 +174,6 @@ void ByteNameDialog::build()
     connect(parts_.nameEdit, &QLineEdit::textChanged, this, &ByteNameDialog::updateAcceptButton);
     connect(rows_, &FolderModel::listed, this, &ByteNameDialog::keepProposalSelected);
     connect(rows_, &FolderModel::renamed, this, &ByteNameDialog::followRename);
-    resize(521, 316);
     updateAcceptButton();
 }
 
@@ -372,7 +202,7 @@ void ByteNameDialog::showView(QAbstractItemView* view)
 {
     const QModelIndex row = selectedRow();
     const QModelIndex current = shownView()->currentIndex();
-    views_->setCurrentWidget(view);
+    parts_.views->setCurrentWidget(view);
     parts_.listMode->setChecked(view == parts_.list);
     parts_.detailMode->setChecked(view == parts_.details);
     quiet_ = true;
@@ -386,7 +216,7 @@ void ByteNameDialog::showView(QAbstractItemView* view)
 
 QAbstractItemView* ByteNameDialog::shownView() const
 {
-    return views_->currentWidget() == parts_.list ? static_cast<QAbstractItemView*>(parts_.list) : parts_.details;
+    return parts_.views->currentWidget() == parts_.list ? static_cast<QAbstractItemView*>(parts_.list) : parts_.details;
 }
 
 // Each time another folder shows: what was pointed at in the last one is

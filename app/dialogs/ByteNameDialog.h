@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/FileDialogParts.h"
 #include "files/TypedName.h"
 
 #include <QDialog>
@@ -10,14 +11,6 @@
 
 class FolderModel;
 class QAbstractItemView;
-class QComboBox;
-class QDialogButtonBox;
-class QLineEdit;
-class QListView;
-class QListWidget;
-class QStackedWidget;
-class QToolButton;
-class QTreeView;
 
 // The file dialog, for names that are bytes: Qt's public widgets (a
 // look-in list, a sidebar, a list and a detail view, a name field with
@@ -38,22 +31,7 @@ public:
         std::vector<std::u16string> patterns;
     };
 
-    // The dialog's widgets, as the user meets them.
-    struct Parts {
-        QComboBox* lookIn = nullptr;
-        QToolButton* back = nullptr;
-        QToolButton* forward = nullptr;
-        QToolButton* toParent = nullptr;
-        QToolButton* newFolder = nullptr;
-        QToolButton* listMode = nullptr;
-        QToolButton* detailMode = nullptr;
-        QListWidget* sidebar = nullptr;
-        QListView* list = nullptr;
-        QTreeView* details = nullptr;
-        QLineEdit* nameEdit = nullptr;
-        QComboBox* fileTypes = nullptr;
-        QDialogButtonBox* buttons = nullptr;
-    };
+    using Parts = FileDialogParts;
 
     // `fileType`: the index of the type shown first; `defaultSuffix`: the
     // extension a typed name without one gets.
@@ -125,7 +103,6 @@ private:
     QString defaultSuffix_;
     FolderModel* rows_;
     Parts parts_;
-    QStackedWidget* views_ = nullptr;
     std::vector<std::string> lookInFolders_; // the look-in list's rows
     std::vector<std::string> backward_;
     std::vector<std::string> forward_;
