@@ -686,7 +686,8 @@ void ByteNamesTest::lookInListReadsEveryFolderUp()
 
 // While the dialog is open, names made and removed in its folder come and
 // go in the list, Shift-JIS ones as UTF-8 ones; hidden ones show with the
-// hidden files, as the view's menu shows them.
+// hidden files, as the view's menu shows them. A row chosen stays chosen
+// while the folder is read again around it.
 void ByteNamesTest::rowsFollowTheFolder()
 {
     const auto shows = [](ByteNameDialog& dialog, const QString& name) {
@@ -714,6 +715,12 @@ void ByteNamesTest::rowsFollowTheFolder()
             {[&] { dialog.setShowHidden(true); }, QStringLiteral(".テスト.asx"), true},
             {[&] { dialog.setShowHidden(false); }, QStringLiteral(".テスト.asx"), false},
         };
+        QAbstractItemView* view = shownView(dialog);
+        view->setCurrentIndex(dialog.rows().indexOf(kTeSuTo + ".asx"));
+        const auto chosen = [&] {
+            const QModelIndexList rows = view->selectionModel()->selectedRows();
+            return rows.size() == 1 ? dialog.rows().row(rows.constFirst())->name : std::string();
+        };
         QSignalSpy reads(&dialog.rows(), &FolderModel::listed);
         for (const Change& change : changes) {
             const qsizetype before = reads.count();
@@ -721,6 +728,8 @@ void ByteNamesTest::rowsFollowTheFolder()
             // Judged once the folder was read again after the change.
             QTRY_VERIFY_WITH_TIMEOUT(reads.count() > before, 5000);
             QTRY_VERIFY2_WITH_TIMEOUT(shows(dialog, change.name) == change.shown, qPrintable(change.name), 5000);
+            QCOMPARE(bytes(chosen()), bytes(kTeSuTo + ".asx"));
+            QCOMPARE(nameField(dialog)->text(), QStringLiteral("テスト.asx"));
         }
         QVERIFY(!shows(dialog, QStringLiteral("あい.asx")));
     });
