@@ -610,6 +610,9 @@ void ByteNamesTest::folderEnteredAndLeft()
         QTRY_COMPARE(bytes(dialog.shownFolder()), bytes(root));
         QCOMPARE(lookIn->currentText(), folder.path());
         chooseByKeys(dialog, QStringLiteral("テスト"), 10);
+        // In the list view, the same roads.
+        QTest::mouseClick(dialog.parts().listMode, Qt::LeftButton);
+        QCOMPARE(dialog.shownView(), static_cast<QAbstractItemView*>(dialog.parts().list));
         chooseByKeys(dialog, QStringLiteral("inside.asx"), 2);
     });
     QCOMPARE(bytes(part<FileDialog>(*form, "OpenDialog1")->FileName()), bytes(inside + "/inside.asx"));
