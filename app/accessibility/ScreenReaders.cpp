@@ -31,10 +31,21 @@ bool isPage(const QWidget& widget)
 // The layout gives each guide label the editor line it explains.
 constexpr char kExplainedLine[] = "explainedLine";
 
-// A guide label: its caption, and label-for the editor beside it. The
-// editor is not labelled-by in turn: a screen reader reads an object's
-// labels in place of its name, so the editor would be called by one
-// guide's caption.
+// What the editor beside a guide label is to it (Qt names the relation
+// from the other's side): labelled by it, which makes the guide label-for,
+// on Qt 6.4 with its Orca 43; described by it, description-for, from Qt 6.8
+// on. Either keeps a guide out of a page's loose labels, but Orca 51 also
+// leaves a label-for out of flat review and "say current line". One way
+// only: a screen reader reads an object's labels in place of its name, so
+// a labelled-by editor would be called by one guide's caption.
+constexpr QAccessible::RelationFlag kGuideRelation =
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    QAccessible::Labelled;
+#else
+    QAccessible::Described;
+#endif
+
+// A guide label: its caption, and kGuideRelation to the editor.
 class GuideLabel : public QAccessibleWidget {
 public:
     explicit GuideLabel(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
@@ -50,9 +61,9 @@ public:
     {
         auto found = QAccessibleWidget::relations(match);
         const QWidget* page = widget()->parentWidget();
-        if ((match & QAccessible::Labelled) && page)
+        if ((match & kGuideRelation) && page)
             if (auto* memo = page->findChild<MemoEdit*>(QString(), Qt::FindDirectChildrenOnly))
-                found.append(qMakePair(QAccessible::queryAccessibleInterface(memo), QAccessible::Relation(QAccessible::Labelled)));
+                found.append(qMakePair(QAccessible::queryAccessibleInterface(memo), QAccessible::Relation(kGuideRelation)));
         return found;
     }
 };

@@ -25,14 +25,24 @@ QAccessibleInterface* walkTo(QAccessibleInterface* from, const QWidget* widget)
     return nullptr;
 }
 
+// What the editor is to its guides, as the screen reader of each release
+// needs it: labelled by them for Orca 43 (Qt 6.4); described by them from
+// Qt 6.8 on, since Orca 51 leaves a label-for out of flat review.
+constexpr QAccessible::RelationFlag kGuidesEditor =
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    QAccessible::Labelled;
+#else
+    QAccessible::Described;
+#endif
+
 // The layout names of the parts that `relation` ties to `part`, each
-// marked with the kind of tie where it is not a label's.
+// marked with the kind of tie where it is not a guide's.
 QStringList related(const QWidget& part, QAccessible::Relation relation)
 {
     QStringList names;
     for (const auto& [other, kind] : QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&part))->relations(relation)) {
         const QString name = other ? other->object()->objectName() : QStringLiteral("?");
-        names.append(kind == QAccessible::Labelled ? name : QStringLiteral("%1 as %2").arg(name).arg(int(kind)));
+        names.append(kind == kGuidesEditor ? name : QStringLiteral("%1 as %2").arg(name).arg(int(kind)));
     }
     return names;
 }
@@ -104,7 +114,7 @@ void AccessibilityTest::guideLabelsAreTheLabelsOfTheirEditor_data()
                            << QStringList{"Label1", "Label19"};
 }
 
-// Label-for the editor, one way only: a screen reader would read the
+// Tied to the editor, one way only: a screen reader would read the
 // labels of a labelled-by editor in place of its name.
 void AccessibilityTest::guideLabelsAreTheLabelsOfTheirEditor()
 {
@@ -115,7 +125,7 @@ void AccessibilityTest::guideLabelsAreTheLabelsOfTheirEditor()
         QCOMPARE(related(*part<QLabel>(*form, guide.toLatin1().constData()), QAccessible::AllRelations), QStringList{editor});
     for (const QString& heading : headings)
         QCOMPARE(related(*part<QLabel>(*form, heading.toLatin1().constData()), QAccessible::AllRelations), QStringList{});
-    QCOMPARE(related(*part<MemoEdit>(*form, editor.toLatin1().constData()), QAccessible::Label), QStringList{});
+    QCOMPARE(related(*part<MemoEdit>(*form, editor.toLatin1().constData()), QAccessible::AllRelations), QStringList{});
 }
 
 void AccessibilityTest::separatorsHaveNoName()

@@ -136,21 +136,23 @@ def steps(scratch, orca):
     # Orca 48 ends a page tab's, a dialog's and the frame's name without a full
     # stop.
     stop = "." if orca < 48 else ""
-    frame = "Pellorin v1201 フレーム" + stop
+    # Orca 51 ends none with a full stop, and names the frame without its
+    # role.
+    stop51 = "." if orca < 51 else ""
+    frame = "Pellorin v1201" + (" フレーム" + stop if orca < 51 else "")
     page1 = "ASX-1 ページ（バナーあり） ページタブ" + stop
+    editor1 = "ASX-1 のテキスト（バナーつきのエントリ） テキスト" + stop51
     # The page stack by its name; Orca 48 says none of it, as of any
     # container that only lays out.
     stack = ["ページ"] if orca < 48 else []
-    back_in_the_editor_at_line_3 = stack + [
-        page1, "ASX-1 のテキスト（バナーつきのエントリ） テキスト.", "<title>タイトル名</title>",
-        "タイトル名を入力."]
+    back_in_the_editor_at_line_3 = stack + [page1, editor1, "<title>タイトル名</title>", "タイトル名を入力" + stop51]
     return [
         {"name": "start-up", "keys": [],
-         "speech": [frame, by_orca(orca, orca43="ASX-1 ページタブのリスト.", orca48="ASX-1 ページタブ.")]},
+         "speech": [frame, by_orca(orca, orca43="ASX-1 ページタブのリスト.", orca48="ASX-1 ページタブ.",
+                                   orca51="ASX-1 ページタブ")]},
         # The page stack has a name; the editor's description, the guide of
         # the caret's line, is empty on line 1.
-        {"name": "Tab into the editor", "keys": ["Tab"],
-         "speech": stack + [page1, "ASX-1 のテキスト（バナーつきのエントリ） テキスト.", '<ASX version = "3.0">']},
+        {"name": "Tab into the editor", "keys": ["Tab"], "speech": stack + [page1, editor1, '<ASX version = "3.0">']},
         {"name": "Down", "keys": ["Down"], "speech": ["<Entry>"]},
         # The guide beside line 3 after the line itself.
         {"name": "Down onto a guided line", "keys": ["Down"],

@@ -9,7 +9,7 @@ Runs inside a D-Bus session of its own on an X server of its own (DISPLAY):
 starts at-spi2-core's bus launcher and the program, and presses keys with
 xdotool where a person would.
 Usage: screen_reader.py PELLORIN BANNER_TEXT NO_BANNER_TEXT SCRATCH
-Environment: PELLORIN_TITLE, PELLORIN_WINDOW_TITLE.
+Environment: PELLORIN_TITLE, PELLORIN_WINDOW_TITLE, PELLORIN_QT_VERSION.
 """
 import os
 import subprocess
@@ -41,6 +41,12 @@ MENU = [
 ]
 # The first line of ASX-1's text: End there puts the caret after it.
 FIRST_LINE = '<ASX version = "3.0">'
+# What a guide label is to its editor: label-for on Qt 6.4, for its Orca
+# 43; description-for from Qt 6.8 on (Orca 51 leaves label-for objects
+# out of flat review).
+GUIDE_RELATION = (pyatspi.RELATION_LABEL_FOR
+                  if tuple(map(int, os.environ["PELLORIN_QT_VERSION"].split(".")[:2])) < (6, 8)
+                  else pyatspi.RELATION_DESCRIPTION_FOR)
 
 failures = []
 
@@ -158,12 +164,14 @@ def main():
             check(editor.description == "", f"{name}: no guide on line 1")
             check(text_of(editor) == templates[name], f"{name}: holds its template")
             check(caret_of(editor) == 0, f"{name}: caret at the start")
-            # Label-for the editor, and not labelled-by in turn: a screen
-            # reader reads an object's labels in place of its name.
+            # Label-for the editor (Qt 6.4) or description-for it (from
+            # Qt 6.8 on, which Orca 51's flat review keeps), and not
+            # labelled-by in turn: a screen reader reads an object's labels
+            # in place of its name.
             page = editor.parent
             labels = [l for l in find(page, pyatspi.ROLE_LABEL)
-                      if [e.name for e in related(l, pyatspi.RELATION_LABEL_FOR)] == [name]]
-            check(sorted(l.name for l in labels) == sorted(guides), f"{name}: its guide labels are label for it")
+                      if [e.name for e in related(l, GUIDE_RELATION)] == [name]]
+            check(sorted(l.name for l in labels) == sorted(guides), f"{name}: its guide labels are {GUIDE_RELATION.value_nick} it")
             check(all(l.description.endswith(" 行目の説明") for l in labels),
                   f"{name}: each guide label says which line it explains")
             check(not editor.getRelationSet(), f"{name}: keeps its own name, labelled by nothing")

@@ -1,9 +1,9 @@
 #!/bin/bash
 # Runs screen_reader.py on an X server and in a D-Bus session of its own.
 # Usage: screen_reader.sh PELLORIN PRINT_TEMPLATE PYTHON3
-# Environment: PELLORIN_TITLE and PELLORIN_WINDOW_TITLE (from CMake).
+# Environment: PELLORIN_TITLE, PELLORIN_WINDOW_TITLE and PELLORIN_QT_VERSION (from CMake).
 set -euo pipefail
-: "${PELLORIN_TITLE:?}" "${PELLORIN_WINDOW_TITLE:?}"
+: "${PELLORIN_TITLE:?}" "${PELLORIN_WINDOW_TITLE:?}" "${PELLORIN_QT_VERSION:?}"
 pellorin=$1 print_template=$2 python=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../desktop/common.sh"
