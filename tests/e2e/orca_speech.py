@@ -146,6 +146,11 @@ def steps(scratch, orca):
     # container that only lays out.
     stack = ["ページ"] if orca < 48 else []
     back_in_the_editor_at_line_3 = stack + [page1, editor1, "<title>タイトル名</title>", "タイトル名を入力" + stop51]
+    # Orca 51 says the menu as it opens, and an item's or a field's access
+    # key after it.
+    menu_bar = by_orca(orca, both=["ファイル(F)"], orca51=["ファイル(F) メニュー", "Alt+F"])
+    menu_opened = by_orca(orca, both=["ASX-1 読込(1)"], orca51=["ファイル(F) メニュー", "ASX-1 読込(1)", "1"])
+    name_field = ["ファイル名(N): テキスト" + stop51] + (["Alt+N"] if orca >= 51 else [])
     return [
         {"name": "start-up", "keys": [],
          "speech": [frame, by_orca(orca, orca43="ASX-1 ページタブのリスト.", orca48="ASX-1 ページタブ.",
@@ -163,23 +168,27 @@ def steps(scratch, orca):
         {"name": "flat review: next line", "keys": ["KP_Page_Up"],
          "speech": ["制作権表示 <author>制作権表示</author>"]},
         {"name": "flat review: previous line", "keys": ["KP_Home"],
-         "speech": ["タイトル名を入力 <title>タイトル名</title>"]},
-        {"name": "Alt+F", "keys": ["alt+f"], "speech": ["ASX-1 読込(1)"]},
-        {"name": "Down to the next item", "keys": ["Down"], "speech": ["ASX-1 作成(2)"]},
-        # The access key as it works in the open menu: 2, not Alt+2.
+         "speech": ["タイトル名を入力 <title>タイトル名</title>"],
+         "open51": "Orca 51 goes back a line from the caret's, not from the line reviewed"},
+        {"name": "Alt+F", "keys": ["alt+f"], "speech": menu_opened},
+        {"name": "Down to the next item", "keys": ["Down"],
+         "speech": by_orca(orca, both=["ASX-1 作成(2)"], orca51=["ASX-1 作成(2)", "2"])},
+        # The access key as it works in the open menu: 2, not Alt+2. Orca 51
+        # gives the position only when asked twice.
         {"name": "where am I", "keys": ["KP_Enter"],
-         "speech": by_orca(orca, orca43=["ASX-1 作成(2)", "2 of 5.", "2"], orca48=["ASX-1 作成(2)", "2.", "2 of 5"])},
-        {"name": "Escape to the menu bar", "keys": ["Escape"], "speech": ["ファイル(F)"]},
+         "speech": by_orca(orca, orca43=["ASX-1 作成(2)", "2 of 5.", "2"], orca48=["ASX-1 作成(2)", "2.", "2 of 5"],
+                           orca51=["ファイル(F) メニュー", "ASX-1 作成(2)", "2"])},
+        {"name": "Escape to the menu bar", "keys": ["Escape"], "speech": menu_bar},
         # Back in the editor: its name and its line's guide, not every
         # line's guide.
         {"name": "Escape to the editor", "keys": ["Escape"], "speech": back_in_the_editor_at_line_3},
-        {"name": "F10", "keys": ["F10"], "speech": ["ASX-1 読込(1)"]},
-        {"name": "Escape to the menu bar", "keys": ["Escape"], "speech": ["ファイル(F)"]},
+        {"name": "F10", "keys": ["F10"], "speech": menu_opened},
+        {"name": "Escape to the menu bar", "keys": ["Escape"], "speech": menu_bar},
         {"name": "Escape to the editor", "keys": ["Escape"], "speech": back_in_the_editor_at_line_3},
         # The new page, not the tab bar's tab: the keyboard stays in the
         # pages.
         {"name": "Ctrl+PageDown", "keys": ["ctrl+Next"],
-         "speech": ["ASX-2 ページ（バナーなし） ページタブ" + stop, "ASX-2 のテキスト（バナーなしのエントリ） テキスト.",
+         "speech": ["ASX-2 ページ（バナーなし） ページタブ" + stop, "ASX-2 のテキスト（バナーなしのエントリ） テキスト" + stop51,
                     '<ASX version = "3.0">']},
         # Flat review finds the page that came to the front: its heading
         # above the editor's first line.
@@ -189,13 +198,14 @@ def steps(scratch, orca):
          "speech": by_orca(orca, orca43=back_in_the_editor_at_line_3[1:], orca48=back_in_the_editor_at_line_3)},
         # The access key of an item other than the current one: its
         # dialog, once, and nothing of the item left behind.
-        {"name": "Alt+F", "keys": ["alt+f"], "speech": ["ASX-1 読込(1)"]},
-        {"name": "2", "keys": ["2"], "speech": ["名前を付けて保存 ダイアログ" + stop, "ファイル名(N): テキスト."]},
+        {"name": "Alt+F", "keys": ["alt+f"], "speech": menu_opened},
+        {"name": "2", "keys": ["2"], "speech": ["名前を付けて保存 ダイアログ" + stop] + name_field,
+         "open51": "Orca 51 says the editor again before the dialog"},
         {"name": "Escape from the dialog", "keys": ["Escape"], "speech": [frame] + back_in_the_editor_at_line_3,
          "or": by_orca(orca, orca43=None, orca48=["Pellorin v1201"] + back_in_the_editor_at_line_3)},
-        {"name": "Alt+F", "keys": ["alt+f"], "speech": ["ASX-1 読込(1)"]},
+        {"name": "Alt+F", "keys": ["alt+f"], "speech": menu_opened},
         # The dialog once.
-        {"name": "1", "keys": ["1"], "speech": ["開く ダイアログ" + stop, "ファイル名(N): テキスト."]},
+        {"name": "1", "keys": ["1"], "speech": ["開く ダイアログ" + stop] + name_field},
         # Into the list, and down onto its second row, a Shift-JIS name: as
         # the row shows it, and what kind of name it is.
         {"name": "Shift+Tab into the list", "keys": ["shift+Tab"], "speech": ["ファイル ツリー."],
@@ -205,19 +215,20 @@ def steps(scratch, orca):
          "open48": "not yet heard on Orca 48"},
         {"name": "Escape from the dialog", "keys": ["Escape"], "speech": [frame] + back_in_the_editor_at_line_3,
          "or": by_orca(orca, orca43=None, orca48=["Pellorin v1201"] + back_in_the_editor_at_line_3)},
-        {"name": "Alt+F", "keys": ["alt+f"], "speech": ["ASX-1 読込(1)"]},
-        {"name": "1", "keys": ["1"], "speech": ["開く ダイアログ" + stop, "ファイル名(N): テキスト."]},
+        {"name": "Alt+F", "keys": ["alt+f"], "speech": menu_opened},
+        {"name": "1", "keys": ["1"], "speech": ["開く ダイアログ" + stop] + name_field},
         # The message once. Orca 48 takes a name change of the button late,
         # after the focus, and on a loaded machine then says the button
         # twice: it is not told of one.
         {"name": "a missing file", "keys": ["type:" + missing, "Return"],
-         "speech": ["警告 Pellorin_v1201.", message, by_orca(orca, orca43="OK プッシュボタン.", orca48="OK button.")],
+         "speech": by_orca(orca, both=["警告 Pellorin_v1201.", message, "OK プッシュボタン." if orca < 48 else "OK button."],
+                           orca51=["Pellorin_v1201", message, "OK button", "Enter"]),
          "untold48": [r"object:property-change:accessible-name for \[[^\]]*'OK'\]"]},
         # Orca 48 names the frame it comes back to with its role or, when
         # the focus comes before the window's activation, without.
         {"name": "OK", "keys": ["Return"], "speech": [frame] + back_in_the_editor_at_line_3,
          "or": by_orca(orca, orca43=None, orca48=["Pellorin v1201"] + back_in_the_editor_at_line_3)},
-        {"name": "Alt+F", "keys": ["alt+f"], "speech": ["ASX-1 読込(1)"]},
+        {"name": "Alt+F", "keys": ["alt+f"], "speech": menu_opened},
         {"name": "Z", "keys": ["z"], "speech": []},
     ]
 
@@ -297,8 +308,9 @@ def main():
                                                          text=True).stdout).group(1))
         for step in steps(scratch, orca):
             name, keys = step["name"], step["keys"]
-            # Steps Orca 48 does not yet get right: run and shown, not judged.
-            still_open = step.get("open48") if orca >= 48 else None
+            # Steps an Orca does not yet get right (open48: 48 and later; open51):
+            # run and shown, not judged.
+            still_open = (orca >= 51 and step.get("open51")) or (orca >= 48 and step.get("open48")) or None
             mark = started if name == "start-up" else orca_log.size()
             for k in keys:
                 if k.startswith("type:"):
