@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTabBar>
+#include <QTimer>
 #include <QWidget>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
@@ -59,6 +60,21 @@ void screen(QAccessibleEvent* event)
     // widget, and says the focused button a second time.
     if (event->type() == QAccessible::NameChanged && inWindowNeverShown(event->object()))
         return;
+    // A page brought to the front by keys in the page hands the focus to
+    // the tab bar and on into the new page at once; Orca 51 says the tab
+    // bar's passing focus before the page. A tab bar's focus is told once
+    // the events of the moment are done, if it is still there.
+    if (event->type() == QAccessible::Focus)
+        if (auto* bar = qobject_cast<QTabBar*>(event->object())) {
+            QTimer::singleShot(0, bar, [bar, child = event->child()] {
+                if (!bar->hasFocus())
+                    return;
+                QAccessibleEvent focus(bar, QAccessible::Focus);
+                focus.setChild(child);
+                toTheBridge(&focus);
+            });
+            return;
+        }
     if (event->type() == QAccessible::Selection) {
         auto* bar = qobject_cast<QTabBar*>(event->object());
         if (bar && !bar->hasFocus()) {

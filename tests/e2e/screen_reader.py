@@ -44,9 +44,8 @@ FIRST_LINE = '<ASX version = "3.0">'
 # What a guide label is to its editor: label-for on Qt 6.4, for its Orca
 # 43; description-for from Qt 6.8 on (Orca 51 leaves label-for objects
 # out of flat review).
-GUIDE_RELATION = (pyatspi.RELATION_LABEL_FOR
-                  if tuple(map(int, os.environ["PELLORIN_QT_VERSION"].split(".")[:2])) < (6, 8)
-                  else pyatspi.RELATION_DESCRIPTION_FOR)
+QT_VERSION = tuple(map(int, os.environ["PELLORIN_QT_VERSION"].split(".")[:2]))
+GUIDE_RELATION = pyatspi.RELATION_LABEL_FOR if QT_VERSION < (6, 8) else pyatspi.RELATION_DESCRIPTION_FOR
 
 failures = []
 
@@ -235,6 +234,12 @@ def main():
         check(switched_back, f"Ctrl+PageUp: the first tab said selected and its editor focused (heard {heard[since:]})")
         check(not any(t == "object:selection-changed" and r == pyatspi.ROLE_PAGE_TAB_LIST for t, r, _, _ in heard),
               f"Ctrl+PageDown and Ctrl+PageUp: no selection change of the tab bar (heard {heard})")
+        # Qt 6.4 tells a focus of the tab bar too, which its Orca 43 passes
+        # over; from Qt 6.8 on nothing tells it (QuietedEvents).
+        if QT_VERSION >= (6, 8):
+            check(not any(t.startswith("object:state-changed:focused") and r == pyatspi.ROLE_PAGE_TAB_LIST and d == 1
+                          for t, r, d, _ in heard),
+                  f"Ctrl+PageDown and Ctrl+PageUp: the tab bar is not said focused (heard {heard})")
         need("ASX-1's editor did not take the focus back", lambda: has_state(memo1, pyatspi.STATE_FOCUSED))
 
         # A missing file loaded through the open dialog: the error box is an
