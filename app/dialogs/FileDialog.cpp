@@ -2,9 +2,12 @@
 
 #include "dialogs/ByteNameDialog.h"
 #include "platform/FrameExtents.h"
+#include "platform/QtFileDialogParts.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMimeDatabase>
@@ -14,22 +17,33 @@
 
 namespace {
 
-// The filter's pairs as the dialog lists them. "*.*" means every file, as
-// on the system the filter was written for, not "names with a dot".
-std::vector<ByteNameDialog::FileType> fileTypes()
+struct FileType {
+    QString shownAs;
+    QString qtFilter;
+};
+
+// The filter's pairs as Qt wants them. "*.*" means every file, as on the
+// system the filter was written for; Qt would read it as "names with a
+// dot", so Qt is given "*" and the list still shows "(*.*)".
+QList<FileType> fileTypes()
 {
     const QStringList parts = QString::fromUtf8(FileDialog::kFilter).split(QLatin1Char('|'));
-    std::vector<ByteNameDialog::FileType> types;
+    QList<FileType> types;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        ByteNameDialog::FileType type{parts[i], {}};
-        for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            type.patterns.push_back(pattern == QLatin1String("*.*") ? u"*" : pattern.trimmed().toStdU16String());
-        types.push_back(std::move(type));
+        const QString& description = parts[i];
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (patterns == QLatin1String("*.*"))
+            patterns = QStringLiteral("*");
+        QString shown = description;
+        const qsizetype open = shown.lastIndexOf(QLatin1Char('('));
+        const QString name = open > 0 ? shown.left(open).trimmed() : shown;
+        types.append({shown, name + QStringLiteral(" (") + patterns + QLatin1Char(')')});
     }
     return types;
 }
 
-void widenForColumns(ByteNameDialog& dialog, int widest);
+void widenForColumns(QFileDialog& dialog, int widest);
 
 // Centred across and a third of the way down the monitor nearest the
 // owner, its full bounds and the window manager's frame counting; placed
@@ -43,13 +57,13 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show)
-            if (auto* dialog = qobject_cast<ByteNameDialog*>(watched))
+            if (auto* dialog = qobject_cast<QFileDialog*>(watched))
                 place(*dialog);
         return false;
     }
 
 private:
-    void place(ByteNameDialog& dialog) const
+    void place(QFileDialog& dialog) const
     {
         const QWidget* window = owner_ ? owner_->window() : nullptr;
         const QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
@@ -90,9 +104,11 @@ private:
 // Qt sizes the detail columns for short English texts, so a Japanese size,
 // type and date end in an ellipsis. Each column gets room for the widest
 // text a typical template file shows in it; the dialog widens to match.
-void fitColumnsToTypicalFiles(ByteNameDialog& dialog)
+void fitColumnsToTypicalFiles(QFileDialog& dialog)
 {
-    QTreeView* view = dialog.parts().details;
+    QTreeView* view = QtFileDialogParts(dialog).treeView;
+    if (!view)
+        return;
     const QFontMetrics metrics = view->fontMetrics();
     const QLocale locale = QLocale::system();
     auto wider = [&metrics](const QString& a, const QString& b) {
@@ -115,9 +131,11 @@ void fitColumnsToTypicalFiles(ByteNameDialog& dialog)
 
 // Once laid out, as it shows: wide enough for its columns, as far as the
 // monitor is wide.
-void widenForColumns(ByteNameDialog& dialog, int widest)
+void widenForColumns(QFileDialog& dialog, int widest)
 {
-    QTreeView* view = dialog.parts().details;
+    QTreeView* view = QtFileDialogParts(dialog).treeView;
+    if (!view)
+        return;
     const int wanted = view->header()->length() + 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
     if (wanted > view->width())
         dialog.resize(qMin(dialog.width() + wanted - view->width(), qMax(dialog.width(), widest)), dialog.height());
@@ -132,10 +150,25 @@ FileDialog::FileDialog(QWidget* owner, Kind kind, const char* name) : QObject(ow
 
 bool FileDialog::Execute()
 {
-    const std::vector<ByteNameDialog::FileType> types = fileTypes();
-    const int index = qBound(1, filterIndex_, static_cast<int>(types.size()));
-    ByteNameDialog dialog(owner_ ? owner_->window() : nullptr, kind_ == Kind::Save ? ByteNameDialog::Mode::Save : ByteNameDialog::Mode::Open,
-                          types, index - 1, QString::fromUtf8(kDefaultExt));
+    const QList<FileType> types = fileTypes();
+    QStringList qtFilters;
+    for (const FileType& type : types)
+        qtFilters.append(type.qtFilter);
+
+    ByteNameDialog dialog(owner_ ? owner_->window() : nullptr);
+    dialog.setAcceptMode(kind_ == Kind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // An open dialog takes the name of a file that does not exist: the load
+    // then reports it.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QString::fromUtf8(kDefaultExt));
+    dialog.setNameFilters(qtFilters);
+    const int index = qBound(1, filterIndex_, static_cast<int>(qtFilters.size()));
+    dialog.selectNameFilter(qtFilters.value(index - 1));
+    // Relabelled after selecting: Qt finds a filter by its label.
+    QComboBox* combo = QtFileDialogParts(dialog).fileTypeCombo;
+    if (combo)
+        for (int i = 0; i < combo->count() && i < types.size(); ++i)
+            combo->setItemText(i, types[i].shownAs);
     if (!fileName_.empty())
         dialog.propose(fileName_);
     dialog.setWindowModality(Qt::ApplicationModal);
@@ -150,6 +183,7 @@ bool FileDialog::Execute()
     if (result != QDialog::Accepted || dialog.chosenPath().empty())
         return false;
     fileName_ = dialog.chosenPath();
-    filterIndex_ = dialog.fileType() + 1;
+    filterIndex_ = combo ? combo->currentIndex() + 1 : static_cast<int>(qtFilters.indexOf(dialog.selectedNameFilter())) + 1;
     return true;
 }
+

@@ -1,17 +1,19 @@
 #include "DialogUser.h"
 
 #include "dialogs/ByteNameDialog.h"
+#include "platform/QtFileDialogParts.h"
 
 #include "files/FolderNames.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialogButtonBox>
-#include "dialogs/FolderModel.h"
+#include <QFileSystemModel>
 #include <QFont>
 #include <QInputMethodEvent>
 #include <QTest>
 #include <QTreeView>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -57,16 +59,17 @@ void DialogUser::answer(QMessageBox& box)
     (ok ? ok : box.buttons().constFirst())->click();
 }
 
-void DialogUser::fill(ByteNameDialog& dialog)
+void DialogUser::fill(QFileDialog& dialog)
 {
     ++dialogs_;
     connect(&dialog, &QDialog::finished, this, [this, &dialog](int result) {
         confirmed_ = result == QDialog::Accepted;
-        returned_ = confirmed_ ? dialog.chosenPath() : std::string();
+        auto* bytes = qobject_cast<ByteNameDialog*>(&dialog);
+        returned_ = confirmed_ && bytes ? bytes->chosenPath() : std::string();
     });
     // Typed with the focus in the name field, as a person types: only then
     // does the dialog drop the proposed file from its list's selection.
-    QLineEdit* nameEdit = dialog.parts().nameEdit;
+    QLineEdit* nameEdit = QtFileDialogParts(dialog).fileNameEdit;
     // The platform window turns active first, the application's active
     // window (which setFocus asks for) after it.
     dialog.activateWindow();
@@ -77,7 +80,7 @@ void DialogUser::fill(ByteNameDialog& dialog)
         qWarning("the name field has no focus");
     if (byRow_) {
         clickRow(dialog);
-        QMetaObject::invokeMethod(this, [this, dialog = QPointer<ByteNameDialog>(&dialog)] { cancelIfStillOpen(dialog); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, dialog = QPointer<QFileDialog>(&dialog)] { cancelIfStillOpen(dialog); }, Qt::QueuedConnection);
         return;
     }
     if (path_.contains(QStringLiteral("/twins/"))) {
@@ -95,25 +98,26 @@ void DialogUser::fill(ByteNameDialog& dialog)
     // Posted: a replace question opens inside the key press.
     QCoreApplication::postEvent(nameEdit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
     QCoreApplication::postEvent(nameEdit, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
-    QMetaObject::invokeMethod(this, [this, dialog = QPointer<ByteNameDialog>(&dialog)] { cancelIfStillOpen(dialog); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, dialog = QPointer<QFileDialog>(&dialog)] { cancelIfStillOpen(dialog); }, Qt::QueuedConnection);
 }
 
 // Types the folder's path and Enter, then clicks the planned row and the
 // dialog's Open or Save button (posted: a question opens inside the click).
-void DialogUser::clickRow(ByteNameDialog& dialog)
+void DialogUser::clickRow(QFileDialog& dialog)
 {
-    const ByteNameDialog::Parts& parts = dialog.parts();
+    const QtFileDialogParts parts(dialog);
     const QString folder = path_.section(QLatin1Char('/'), 0, -2);
-    parts.nameEdit->setText(folder + QLatin1Char('/'));
-    QTest::keyClick(parts.nameEdit, Qt::Key_Return);
-    QAbstractItemView* view = dialog.shownView();
+    parts.fileNameEdit->setText(folder + QLatin1Char('/'));
+    QTest::keyClick(parts.fileNameEdit, Qt::Key_Return);
+    QAbstractItemView* view = parts.treeView && parts.treeView->isVisible() ? static_cast<QAbstractItemView*>(parts.treeView) : parts.listView;
     const QString hex = QString::fromLatin1(QByteArray::fromStdString(pellorin::nameOf(bytes_)).toHex(' ').toUpper());
     QModelIndex row;
     (void)QTest::qWaitFor([&] {
         for (int i = 0; i < view->model()->rowCount(view->rootIndex()) && !row.isValid(); ++i) {
             const QModelIndex index = view->model()->index(i, 0, view->rootIndex());
-            const pellorin::FolderRow* entry = dialog.rows().row(index);
-            if (entry && dialog.rows().pathOf(*entry) == bytes_)
+            const bool italic = index.data(Qt::FontRole).value<QFont>().italic();
+            if (italic ? index.data(Qt::ToolTipRole).toString().endsWith(hex)
+                       : QFile::encodeName(index.data(QFileSystemModel::FilePathRole).toString()).toStdString() == bytes_)
                 row = index;
         }
         return row.isValid();
@@ -125,12 +129,12 @@ void DialogUser::clickRow(ByteNameDialog& dialog)
     }
     view->scrollTo(row);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
-    QPushButton* button = parts.buttons->button(QDialogButtonBox::Ok);
+    QPushButton* button = parts.buttonBox->button(dialog.acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open : QDialogButtonBox::Save);
     QMetaObject::invokeMethod(button, [button] { QTest::mouseClick(button, Qt::LeftButton); }, Qt::QueuedConnection);
 }
 
 // While a question is open over the dialog, asks again after it.
-void DialogUser::cancelIfStillOpen(QPointer<ByteNameDialog> dialog)
+void DialogUser::cancelIfStillOpen(QPointer<QFileDialog> dialog)
 {
     if (!dialog || !dialog->isVisible())
         return;
