@@ -19,6 +19,9 @@
 
 namespace {
 
+constexpr const char* kLayoutOnly = "pellorinLayoutOnly";
+
+
 bool isPage(const QWidget& widget)
 {
     const QWidget* stack = widget.parentWidget();
@@ -99,6 +102,8 @@ QAccessibleInterface* pagePartInterface(const QString&, QObject* object)
         return new PageStack(static_cast<QStackedWidget*>(widget));
     if (widget && isPage(*widget))
         return new QAccessibleWidget(widget, QAccessible::PropertyPage);
+    if (widget && widget->property(kLayoutOnly).toBool())
+        return new QAccessibleWidget(widget, QAccessible::Pane);
     if (auto* label = qobject_cast<QLabel*>(object); label && label->property(kExplainedLine).isValid())
         return new GuideLabel(label);
     if (auto* memo = qobject_cast<MemoEdit*>(object))
@@ -184,4 +189,10 @@ void describePagesForAssistiveTechnology(QTabWidget& pages)
         if (auto* memo = page->findChild<MemoEdit*>())
             describePage(*memo, page->findChildren<QLabel*>());
     }
+}
+
+void markLayoutOnly(QWidget& widget)
+{
+    widget.setProperty(kLayoutOnly, true);
+    forgetInterface(widget);
 }

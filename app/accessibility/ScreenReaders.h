@@ -1,6 +1,7 @@
 #pragma once
 
 class QTabWidget;
+class QWidget;
 
 // What a screen reader (over AT-SPI) learns of the window.
 
@@ -16,6 +17,10 @@ class QTabWidget;
 // Before the window is built: Qt keeps the first interface it makes for an
 // object.
 void installScreenReaderSupport();
+
+// `widget` only lays out its parts: a plain pane, not (say) a split pane
+// that a screen reader announces on the way to a part inside it.
+void markLayoutOnly(QWidget& widget);
 
 // Each guide label says which editor line it explains and is label-for its
 // editor; each editor's description is the guide of the caret's line. The

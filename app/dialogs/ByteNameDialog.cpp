@@ -1,44 +1,56 @@
 #include "dialogs/ByteNameDialog.h"
 
-#include "dialogs/ByteNameRows.h"
-#include "dialogs/NameOnlyIcons.h"
-#include "files/FilePaths.h"
+#include "Command.h"
+#include "dialogs/FileDialogParts.h"
+#include "dialogs/FolderModel.h"
 #include "files/FolderNames.h"
 #include "files/SpecialFiles.h"
 #include "text/NameText.h"
 
-#include <QAbstractItemView>
+#include <QAbstractProxyModel>
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
+#include <QDialogButtonBox>
 #include <QDir>
-#include <QEvent>
-#include <QFileSystemModel>
-#include <QFileSystemWatcher>
+#include <QFileIconProvider>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QTreeView>
 
+#include <algorithm>
+#include <climits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
-
-// Marks the look-in list's rows made here, against Qt's own.
-constexpr int kFilledHereRole = Qt::UserRole + 64;
 
 QString shown(const std::string& name) { return QString::fromStdU16String(pellorin::nameText(name)); }
 
 bool isFolder(const std::string& path)
 {
     struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string inFolder(const std::string& folder, const std::string& name)
 {
     return (folder == "/" ? std::string() : folder) + "/" + name;
+}
+
+std::string currentFolder()
+{
+    char buffer[PATH_MAX];
+    return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
 }
 
 QString hexOf(const std::string& bytes)
@@ -49,288 +61,197 @@ QString hexOf(const std::string& bytes)
     return hex.trimmed();
 }
 
-// A name that reads like another in its folder, told apart by its bytes.
-QString distinctName(const std::string& path)
+// A name that reads like another in its folder, told apart by its bytes;
+// `between` goes between the name and its bytes.
+QString distinctName(const std::string& path, const QString& between = QStringLiteral("（"), const QString& after = QStringLiteral("）"))
 {
     const std::string name = pellorin::nameOf(path);
     const std::vector<std::string> entries = pellorin::folderEntries(pellorin::folderOf(path));
     if (pellorin::findTypedNames(pellorin::nameText(name), entries).size() < 2)
         return shown(name);
-    return QStringLiteral("%1（%2 の名前: %3）")
-        .arg(shown(name), pellorin::isUtf8(name) ? QStringLiteral("UTF-8") : QStringLiteral("Shift-JIS"), hexOf(name));
+    return QStringLiteral("%1%2%3 の名前: %4%5")
+        .arg(shown(name), between, pellorin::isUtf8(name) ? QStringLiteral("UTF-8") : QStringLiteral("Shift-JIS"), hexOf(name), after);
 }
 
-// Qt opens every new dialog in the folder the last one was in; where that
-// was a folder Qt cannot hold, it was given the nearest one above it.
-std::string& lastByteFolder()
+// Where the last dialog was, and the folders dialogs have shown, for the
+// next one: while the program runs, as bytes.
+std::string& lastFolder()
 {
     static std::string folder;
     return folder;
 }
 
-std::string nearestUtf8Folder(std::string folder)
+std::vector<std::string>& visitedFolders()
 {
-    while (!pellorin::isUtf8(folder))
-        folder = pellorin::folderOf(folder);
-    return folder;
+    static std::vector<std::string> folders;
+    return folders;
 }
 
 } // namespace
 
-namespace {
-
-QFileDialog& withOwnWidgets(QFileDialog& dialog)
+ByteNameDialog::ByteNameDialog(QWidget* parent, Mode mode, std::vector<FileType> types, int fileType, QString defaultSuffix)
+    : QDialog(parent), mode_(mode), types_(std::move(types)), defaultSuffix_(std::move(defaultSuffix)), rows_(new FolderModel(this))
 {
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    return dialog;
-}
-
-} // namespace
-
-ByteNameDialog::ByteNameDialog(QWidget* parent)
-    : QFileDialog(parent), parts_(withOwnWidgets(*this)), rows_(new ByteNameRows(this)), watcher_(new QFileSystemWatcher(this))
-{
-    setIconProvider(&NameOnlyIcons::instance());
-    setProxyModel(rows_);
-    connect(this, &QFileDialog::filterSelected, rows_, &ByteNameRows::refresh);
-    // Files made, removed or renamed while the dialog is open.
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, rows_, &ByteNameRows::refresh);
-    if (auto* files = qobject_cast<QFileSystemModel*>(rows_->sourceModel()))
-        connect(files, &QFileSystemModel::rootPathChanged, this, &ByteNameDialog::folderShown);
-    connect(rows_, &ByteNameRows::skippedGivenBack, this, &ByteNameDialog::keepShowingFolder);
-
-    // Qt would take the path of a row, or go up or into a folder, by its
-    // model's text: the added rows and the folders in /proc/self/fd need
-    // the bytes instead.
-    for (QAbstractItemView* view : {parts_.listView, static_cast<QAbstractItemView*>(parts_.treeView)}) {
-        if (!view)
-            continue;
-        if (QtFileDialogParts::takeOver(view, &QAbstractItemView::activated, *this))
-            connect(view, &QAbstractItemView::activated, this, &ByteNameDialog::activate);
-        view->installEventFilter(this);
-        view->viewport()->installEventFilter(this);
-        // A click on a row that Qt had already selected, for the name in the
-        // field, changes no selection: it points at that row all the same.
-        connect(view, &QAbstractItemView::pressed, this, &ByteNameDialog::pointAtSelection);
-    }
-    if (QtFileDialogParts::takeOver(parts_.toParentButton, &QToolButton::clicked, *this))
-        connect(parts_.toParentButton, &QToolButton::clicked, this, &ByteNameDialog::goToParent);
-    if (QComboBox* lookIn = parts_.lookInCombo) {
-        if (QtFileDialogParts::takeOver(lookIn, &QComboBox::textActivated, *this))
-            connect(lookIn, &QComboBox::textActivated, this, &ByteNameDialog::goToLookInEntry);
-        lookIn->installEventFilter(this);
-        lookIn->view()->installEventFilter(this);
-        connect(lookIn->model(), &QAbstractItemModel::dataChanged, this, &ByteNameDialog::nameShownFolder, Qt::QueuedConnection);
-    }
-    // Qt writes the names of the rows selected into the name field, those it
-    // selects by itself for a name set there too, cutting that name to the
-    // row's once the folder is read: the name set is kept as set instead.
-    if (parts_.listView) {
-        QItemSelectionModel* selection = parts_.listView->selectionModel();
-        echoesSelection_ = !QtFileDialogParts::takeOver(selection, &QItemSelectionModel::selectionChanged, *this);
-        connect(selection, &QItemSelectionModel::selectionChanged, this, &ByteNameDialog::userSelected);
-    }
-    if (parts_.fileNameEdit)
-        connect(parts_.fileNameEdit, &QLineEdit::textEdited, this, [this] { typed_ = true; });
-    // The added rows come in after Qt's, the proposed one among them.
-    connect(rows_, &QAbstractItemModel::rowsInserted, this, &ByteNameDialog::keepProposalSelected, Qt::QueuedConnection);
-    connect(rows_, &QAbstractItemModel::layoutChanged, this, &ByteNameDialog::keepProposalSelected, Qt::QueuedConnection);
-
-    if (!lastByteFolder().empty() && directory().absolutePath() == QString::fromStdString(nearestUtf8Folder(lastByteFolder())))
-        showFolder(lastByteFolder());
-    else
-        folderShown();
+    build();
+    const int type = std::clamp(fileType, 0, std::max(0, static_cast<int>(types_.size()) - 1));
+    parts_.fileTypes->setCurrentIndex(type);
+    pellorin::RowFilter filter;
+    if (!types_.empty())
+        filter.patterns = types_[static_cast<std::size_t>(type)].patterns;
+    rows_->setFilter(filter);
+    connect(parts_.fileTypes, &QComboBox::currentIndexChanged, this, &ByteNameDialog::useFileType);
+    const std::string start = !lastFolder().empty() && isFolder(lastFolder()) ? lastFolder() : currentFolder();
+    showFolder(start);
+    parts_.nameEdit->setFocus(Qt::OtherFocusReason);
 }
 
 ByteNameDialog::~ByteNameDialog() = default;
 
-std::string ByteNameDialog::shownFolder() const
+// What the parts do.
+void ByteNameDialog::build()
 {
-    const auto* files = qobject_cast<const QFileSystemModel*>(rows_->sourceModel());
-    const QString root = files ? files->rootPath() : QString();
-    return root.isEmpty() ? std::string("/") : folders_.systemPath(root);
+    QStringList typeNames;
+    for (const FileType& type : types_)
+        typeNames.append(type.shownAs);
+    parts_ = layOutFileDialog(*this, *rows_, mode_ == Mode::Save, typeNames);
+    parts_.lookIn->beforePopup = [this] { fillLookIn(); };
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(parts_.list), static_cast<QAbstractItemView*>(parts_.details)}) {
+        view->installEventFilter(this);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) { showMenu(view, at); });
+        connect(view, &QAbstractItemView::activated, this, &ByteNameDialog::activate);
+        // A click on a row already selected (by a name typed) points at it all the same.
+        connect(view, &QAbstractItemView::pressed, this, &ByteNameDialog::pointAt);
+    }
+    // Each view its own selection, handed over as the view changes: a view
+    // that is not shown says nothing of it to a screen reader.
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(parts_.list), static_cast<QAbstractItemView*>(parts_.details)})
+        connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ByteNameDialog::pointAtSelection);
+    // The row's name is its cell that keys reach, whichever column Qt's
+    // tree steps into first: a screen reader says that cell.
+    connect(parts_.details->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (current.isValid() && current.column() != 0)
+            parts_.details->selectionModel()->setCurrentIndex(current.sibling(current.row(), 0), QItemSelectionModel::NoUpdate);
+    });
+
+    auto* completer = new QCompleter(rows_, this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionColumn(0);
+    parts_.nameEdit->setCompleter(completer);
+    // The row picked from the names that fit is the one meant, not a twin
+    // that reads as its text. Pointed at before the key that picked it
+    // goes on to the name field, where Enter confirms it.
+    connect(completer, qOverload<const QModelIndex&>(&QCompleter::activated), this, [this](const QModelIndex& picked) {
+        const auto* proxy = qobject_cast<const QAbstractProxyModel*>(picked.model());
+        pointAt(proxy ? proxy->mapToSource(picked) : QModelIndex());
+    });
+    connect(parts_.buttons, &QDialogButtonBox::accepted, this, &ByteNameDialog::accept);
+    connect(parts_.buttons, &QDialogButtonBox::rejected, this, &ByteNameDialog::reject);
+
+    connect(parts_.lookIn, &QComboBox::activated, this, [this](int row) {
+        if (row >= 0 && row < static_cast<int>(lookInFolders_.size()) && !lookInFolders_[static_cast<std::size_t>(row)].empty())
+            QMetaObject::invokeMethod(this, [this, folder = lookInFolders_[static_cast<std::size_t>(row)]] { enter(folder); }, Qt::QueuedConnection);
+        else
+            QMetaObject::invokeMethod(this, &ByteNameDialog::resetLookIn, Qt::QueuedConnection);
+    });
+    connect(parts_.back, &QToolButton::clicked, this, &ByteNameDialog::goBack);
+    connect(parts_.forward, &QToolButton::clicked, this, &ByteNameDialog::goForward);
+    connect(parts_.toParent, &QToolButton::clicked, this, &ByteNameDialog::goToParent);
+    connect(parts_.newFolder, &QToolButton::clicked, this, &ByteNameDialog::makeFolder);
+    connect(parts_.listMode, &QToolButton::clicked, this, [this] { showView(parts_.list); });
+    connect(parts_.detailMode, &QToolButton::clicked, this, [this] { showView(parts_.details); });
+    const auto toPlace = [this](const QModelIndex& place) {
+        if (place.isValid())
+            enter(place.data(Qt::UserRole).toByteArray().toStdString());
+    };
+    connect(parts_.sidebar, &QAbstractItemView::clicked, this, toPlace);
+    connect(parts_.sidebar, &QAbstractItemView::activated, this, toPlace);
+    connect(parts_.nameEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        typed_ = true;
+        pointed_.reset();
+        selectTyped(text);
+        updateAcceptButton();
+    });
+    connect(parts_.nameEdit, &QLineEdit::textChanged, this, &ByteNameDialog::updateAcceptButton);
+    connect(rows_, &FolderModel::listed, this, &ByteNameDialog::keepProposalSelected);
+    connect(rows_, &FolderModel::renamed, this, &ByteNameDialog::followRename);
+    updateAcceptButton();
 }
 
-bool ByteNameDialog::showingByteFolder() const { return !pellorin::isUtf8(shownFolder()); }
+std::string ByteNameDialog::shownFolder() const { return rows_->folder(); }
 
-void ByteNameDialog::showFolder(const std::string& folder)
+int ByteNameDialog::fileType() const { return parts_.fileTypes->currentIndex(); }
+
+bool ByteNameDialog::showsHidden() const { return rows_->filter().hidden; }
+
+void ByteNameDialog::setShowHidden(bool hidden)
 {
-    const QString qtPath = folders_.qtPath(folder);
-    if (!qtPath.isEmpty())
-        setDirectory(qtPath);
+    pellorin::RowFilter filter = rows_->filter();
+    filter.hidden = hidden;
+    rows_->setFilter(std::move(filter));
 }
 
-// As Qt enters a folder: shown, and said so.
-void ByteNameDialog::enter(std::string folder)
+void ByteNameDialog::useFileType(int index)
 {
-    showFolder(folder);
-    emit directoryEntered(QString::fromStdString(pellorin::displayPath(folder)));
+    pellorin::RowFilter filter = rows_->filter();
+    filter.patterns = index >= 0 && index < static_cast<int>(types_.size()) ? types_[static_cast<std::size_t>(index)].patterns
+                                                                            : std::vector<std::u16string>{};
+    rows_->setFilter(std::move(filter));
+}
+
+void ByteNameDialog::showView(QAbstractItemView* view)
+{
+    const QModelIndex row = selectedRow();
+    const QModelIndex current = shownView()->currentIndex();
+    parts_.views->setCurrentWidget(view);
+    parts_.listMode->setChecked(view == parts_.list);
+    parts_.detailMode->setChecked(view == parts_.details);
+    quiet_ = true;
+    if (current.isValid())
+        view->selectionModel()->setCurrentIndex(current.sibling(current.row(), 0), QItemSelectionModel::NoUpdate);
+    view->selectionModel()->clearSelection();
+    if (row.isValid())
+        view->selectionModel()->select(row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    quiet_ = false;
+}
+
+QAbstractItemView* ByteNameDialog::shownView() const
+{
+    return parts_.views->currentWidget() == parts_.list ? static_cast<QAbstractItemView*>(parts_.list) : parts_.details;
 }
 
 // Each time another folder shows: what was pointed at in the last one is
-// gone, the added rows follow this one, and no descriptor's path stays in
-// the look-in list's history.
-void ByteNameDialog::folderShown()
+// gone, and the look-in list names this one.
+void ByteNameDialog::showFolder(const std::string& folder)
 {
     pointed_.reset();
     typed_ = false;
-    if (!watcher_->directories().isEmpty())
-        watcher_->removePaths(watcher_->directories());
-    const auto* files = qobject_cast<const QFileSystemModel*>(rows_->sourceModel());
-    if (files && !files->rootPath().isEmpty())
-        watcher_->addPath(files->rootPath());
-    keepRealFoldersInHistory(Existence::Unchecked);
-    nameShownFolder();
-}
-
-// A folder shown whose row Qt 6.8's model dropped (its listing of the
-// folder above stopped at a name that is no UTF-8) leaves the views on no
-// folder at all once the row is given back.
-void ByteNameDialog::keepShowingFolder()
-{
-    const auto* files = qobject_cast<const QFileSystemModel*>(rows_->sourceModel());
-    if (!files || files->rootPath().isEmpty())
-        return;
-    const QModelIndex shown = rows_->mapFromSource(files->index(files->rootPath()));
-    if (!shown.isValid())
-        return;
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(parts_.listView), static_cast<QAbstractItemView*>(parts_.treeView)})
-        if (view && view->rootIndex() != shown)
-            view->setRootIndex(shown);
-}
-
-// A folder gone since is seen only by a stat, which may hang on a stale
-// network mount: made only when the user closes the dialog, as Qt's own
-// look-in list makes it only when opened.
-void ByteNameDialog::keepRealFoldersInHistory(Existence existence)
-{
-    const QStringList before = history();
-    QStringList real;
-    for (const QString& path : before) {
-        const QString clean = QDir::cleanPath(path);
-        if (!DescriptorFolders::isDescriptorPath(clean) && !real.contains(clean)
-            && (existence == Existence::Unchecked || QFileInfo(clean).isDir()))
-            real.append(clean);
+    rows_->show(folder);
+    std::vector<std::string>& visited = visitedFolders();
+    std::erase(visited, folder);
+    visited.push_back(folder);
+    parts_.toParent->setEnabled(folder != "/");
+    // The place shown, if it is one, selected among the places.
+    {
+        const QSignalBlocker quiet(parts_.sidebar);
+        parts_.sidebar->clearSelection();
+        for (int i = 0; i < parts_.sidebar->count(); ++i)
+            if (parts_.sidebar->item(i)->data(Qt::UserRole).toByteArray().toStdString() == folder)
+                parts_.sidebar->item(i)->setSelected(true);
     }
-    if (real != before)
-        setHistory(real);
+    parts_.back->setEnabled(!backward_.empty());
+    parts_.forward->setEnabled(!forward_.empty());
+    resetLookIn();
+    updateAcceptButton();
 }
 
-std::optional<ByteNameDialog::Pointed> ByteNameDialog::rowAt(const QModelIndex& index) const
+// As the user goes into a folder: the way back remembered.
+void ByteNameDialog::enter(std::string folder)
 {
-    if (!index.isValid())
-        return std::nullopt;
-    const QModelIndex name = index.sibling(index.row(), 0);
-    Pointed row{{}, false, shownFolder(), parts_.fileNameEdit ? parts_.fileNameEdit->text() : QString()};
-    if (const ByteNameRows::Entry* entry = rows_->entry(name)) {
-        row.path = inFolder(row.in, entry->name);
-        row.folder = entry->folder;
-        return row;
-    }
-    const QString qtPath = name.data(QFileSystemModel::FilePathRole).toString();
-    if (qtPath.isEmpty())
-        return std::nullopt;
-    row.path = folders_.systemPath(qtPath);
-    row.folder = isFolder(row.path);
-    return row;
-}
-
-void ByteNameDialog::setName(const QString& text)
-{
-    if (!parts_.fileNameEdit)
+    if (folder == shownFolder())
         return;
-    settingName_ = true;
-    parts_.fileNameEdit->setText(text);
-    settingName_ = false;
-}
-
-void ByteNameDialog::propose(const std::string& path)
-{
-    showFolder(pellorin::folderOf(path));
-    const std::string name = pellorin::nameOf(path);
-    setName(shown(name));
-    proposal_ = Pointed{path, false, shownFolder(), shown(name)};
-    if (!parts_.listView)
-        return;
-    // Not the row Qt selected for the name, which may be a twin's.
-    settingName_ = true;
-    parts_.listView->selectionModel()->clearSelection();
-    if (const QModelIndex row = rows_->indexOf(name); row.isValid())
-        parts_.listView->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    settingName_ = false;
-}
-
-std::string ByteNameDialog::chosenPath() const
-{
-    if (!chosen_.empty())
-        return chosen_;
-    const QStringList files = selectedFiles();
-    return files.isEmpty() ? std::string() : folders_.systemPath(files.constFirst());
-}
-
-// A row chosen by mouse or keys in the list; not one that Qt selects by
-// itself, for a name being typed or proposed: the name field shows its
-// name, as Qt's own rows do.
-void ByteNameDialog::userSelected(const QItemSelection& selected)
-{
-    // Rows going away (the folder read again) choose nothing.
-    if (selected.isEmpty() || settingName_)
-        return;
-    if (userInList_)
-        pointAtSelection();
-    else
-        keepProposalSelected();
-}
-
-// Qt selects the row that the name field's text names once the folder is
-// read: for a proposed Shift-JIS file, its UTF-8 twin's. The row selected
-// is the proposed file's until the user points or types elsewhere.
-void ByteNameDialog::keepProposalSelected()
-{
-    if (!proposal_ || pointed_ || typed_ || !parts_.listView || !parts_.fileNameEdit || proposal_->in != shownFolder()
-        || proposal_->text != parts_.fileNameEdit->text())
-        return;
-    const QModelIndex row = rows_->indexOf(pellorin::nameOf(proposal_->path));
-    QItemSelectionModel* selection = parts_.listView->selectionModel();
-    if (!row.isValid() || selection->selectedRows() == QModelIndexList{row})
-        return;
-    settingName_ = true;
-    selection->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    settingName_ = false;
-}
-
-void ByteNameDialog::pointAtSelection()
-{
-    if (settingName_ || !userInList_ || !parts_.listView)
-        return;
-    const QModelIndexList rows = parts_.listView->selectionModel()->selectedRows();
-    // The row chosen, read before the name field changes: Qt reads the name
-    // written there into its model, which may move the added rows down.
-    std::optional<Pointed> row = rows.size() == 1 ? rowAt(rows.constFirst()) : std::nullopt;
-    const QPersistentModelIndex chosen = rows.size() == 1 ? rows.constFirst() : QModelIndex();
-    // As Qt names the files chosen: a folder's row leaves the field as it is.
-    if (!echoesSelection_) {
-        QStringList names;
-        for (const QModelIndex& index : rows)
-            if (const std::optional<Pointed> each = rowAt(index); each && !each->folder)
-                names.append(index.data().toString());
-        if (names.size() > 1)
-            setName(QLatin1Char('"') + names.join(QLatin1String("\" \"")) + QLatin1Char('"'));
-        else if (names.size() == 1)
-            setName(names.constFirst());
-    }
-    if (!row)
-        return;
-    if (const ByteNameRows::Entry* entry = rows_->entry(chosen); entry && !entry->folder) {
-        setName(entry->shown);
-        // Qt selects the row its name field's text names, a UTF-8 twin's.
-        settingName_ = true;
-        parts_.listView->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        settingName_ = false;
-    }
-    row->text = parts_.fileNameEdit ? parts_.fileNameEdit->text() : QString();
-    pointed_ = std::move(row);
-    typed_ = false;
+    backward_.push_back(shownFolder());
+    forward_.clear();
+    showFolder(folder);
 }
 
 void ByteNameDialog::goToParent()
@@ -340,89 +261,170 @@ void ByteNameDialog::goToParent()
         enter(pellorin::folderOf(folder));
 }
 
-void ByteNameDialog::goToLookInEntry()
+void ByteNameDialog::goBack()
 {
-    QComboBox* lookIn = parts_.lookInCombo;
-    const int row = lookIn->currentIndex();
-    if (lookIn->itemData(row, kFilledHereRole).toBool() && row >= 0 && row < static_cast<int>(lookInFolders_.size())) {
-        enter(lookInFolders_[static_cast<std::size_t>(row)]);
+    if (backward_.empty())
         return;
-    }
-    const QString folder = QtFileDialogParts::lookInFolder(*lookIn, row);
-    enter(folder.isEmpty() ? std::string("/") : folders_.systemPath(folder));
+    forward_.push_back(shownFolder());
+    std::string folder = std::move(backward_.back());
+    backward_.pop_back();
+    showFolder(folder);
 }
 
-// The look-in list, made here rather than by Qt: the folder shown and each
-// one above it up to the root, then the folders of the history, each once,
-// as they read.
+void ByteNameDialog::goForward()
+{
+    if (forward_.empty())
+        return;
+    backward_.push_back(shownFolder());
+    std::string folder = std::move(forward_.back());
+    forward_.pop_back();
+    showFolder(folder);
+}
+
+// The look-in list closed: the folder shown alone, its whole path.
+void ByteNameDialog::resetLookIn()
+{
+    QComboBox* lookIn = parts_.lookIn;
+    const QSignalBlocker quiet(lookIn);
+    lookIn->clear();
+    lookInFolders_ = {shownFolder()};
+    lookIn->addItem(QFileIconProvider().icon(QAbstractFileIconProvider::Folder), shownPath(shownFolder()));
+    lookIn->setToolTip(shownPath(shownFolder()));
+}
+
+// As it opens: the folder shown and each one above it up to the root,
+// then the folders shown before, latest first, each once, as they read.
 void ByteNameDialog::fillLookIn()
 {
-    QComboBox* lookIn = parts_.lookInCombo;
-    auto* model = qobject_cast<QStandardItemModel*>(lookIn->model());
-    if (!model)
-        return;
+    QComboBox* lookIn = parts_.lookIn;
+    const QSignalBlocker quiet(lookIn);
+    lookIn->clear();
     lookInFolders_.clear();
+    const QIcon icon = QFileIconProvider().icon(QAbstractFileIconProvider::Folder);
     for (std::string folder = shownFolder();; folder = pellorin::folderOf(folder)) {
         lookInFolders_.push_back(folder);
+        lookIn->addItem(icon, shownPath(folder));
         if (folder == "/" || folder == ".")
             break;
     }
-    for (const QString& path : history()) {
-        const std::string folder = folders_.systemPath(QDir::cleanPath(path));
-        if (!DescriptorFolders::isDescriptorPath(path) && isFolder(folder)
-            && std::ranges::find(lookInFolders_, folder) == lookInFolders_.end())
-            lookInFolders_.push_back(folder);
+    std::vector<std::string> recent;
+    for (auto it = visitedFolders().rbegin(); it != visitedFolders().rend(); ++it)
+        if (std::ranges::find(lookInFolders_, *it) == lookInFolders_.end() && isFolder(*it))
+            recent.push_back(*it);
+    if (!recent.empty()) {
+        lookInFolders_.emplace_back();
+        lookIn->addItem(qtText("Recent Places"));
+        if (auto* items = qobject_cast<QStandardItemModel*>(lookIn->model()))
+            items->item(lookIn->count() - 1)->setEnabled(false);
     }
-    const QIcon icon = iconProvider() ? iconProvider()->icon(QAbstractFileIconProvider::Folder) : QIcon();
-    model->removeRows(0, model->rowCount());
-    for (const std::string& folder : lookInFolders_) {
-        auto* item = new QStandardItem(icon, folder == "/" ? QStringLiteral("/") : shown(pellorin::nameOf(folder)));
-        item->setToolTip(QString::fromStdString(pellorin::displayPath(folder)));
-        item->setData(true, kFilledHereRole);
-        model->appendRow(item);
+    for (const std::string& folder : recent) {
+        lookInFolders_.push_back(folder);
+        lookIn->addItem(icon, shownPath(folder));
     }
     lookIn->setCurrentIndex(0);
 }
 
-// Qt names the folder shown by its path's last part, for a folder in
-// /proc/self/fd its descriptor's number: it reads as the folder it is.
-void ByteNameDialog::nameShownFolder()
+void ByteNameDialog::setName(const QString& text)
 {
-    QComboBox* lookIn = parts_.lookInCombo;
-    if (!lookIn || !showingByteFolder())
-        return;
-    const QSignalBlocker quiet(lookIn->model());
-    for (int i = 0; i < lookIn->count(); ++i) {
-        const QString path = QtFileDialogParts::lookInFolder(*lookIn, i);
-        if (!DescriptorFolders::isDescriptorPath(path))
-            continue;
-        const std::string folder = folders_.systemPath(path);
-        if (folder == folders_.systemPath(QString()) || DescriptorFolders::isDescriptorPath(QString::fromStdString(folder)))
-            continue;
-        lookIn->setItemText(i, shown(pellorin::nameOf(folder)));
-        lookIn->setItemData(i, QString::fromStdString(pellorin::displayPath(folder)), Qt::ToolTipRole);
+    quiet_ = true;
+    parts_.nameEdit->setText(text);
+    quiet_ = false;
+}
+
+QModelIndex ByteNameDialog::selectedRow() const
+{
+    const QModelIndexList rows = shownView()->selectionModel()->selectedRows();
+    return rows.size() == 1 ? rows.constFirst() : QModelIndex();
+}
+
+void ByteNameDialog::selectQuietly(const QModelIndex& index)
+{
+    quiet_ = true;
+    QItemSelectionModel* selection = shownView()->selectionModel();
+    if (index.isValid()) {
+        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        shownView()->scrollTo(index);
+    } else {
+        selection->clearSelection();
     }
-    lookIn->update();
+    quiet_ = false;
+}
+
+// As the name is typed, the row it names is shown selected: the UTF-8
+// spelling where there is one. Not pointed at: the typed text decides.
+void ByteNameDialog::selectTyped(const QString& text)
+{
+    const std::vector<std::string> names = rows_->names();
+    const std::optional<std::size_t> found = text.isEmpty() ? std::nullopt : pellorin::findTypedName(text.toStdU16String(), names);
+    selectQuietly(found ? rows_->indexOf(names[*found]) : QModelIndex());
+}
+
+// A row chosen by mouse or keys: a file's name goes into the name field.
+void ByteNameDialog::pointAt(const QModelIndex& index)
+{
+    const pellorin::FolderRow* row = rows_->row(index);
+    if (!row || quiet_)
+        return;
+    if (!row->folder)
+        setName(QString::fromStdU16String(row->shown));
+    pointed_ = Pointed{rows_->pathOf(*row), row->folder, shownFolder(), parts_.nameEdit->text()};
+    typed_ = false;
+    // Folders open where a save would otherwise take the name.
+    if (mode_ == Mode::Save)
+        parts_.buttons->button(QDialogButtonBox::Ok)->setText(qtText(row->folder ? "&Open" : "&Save"));
+    updateAcceptButton();
+}
+
+void ByteNameDialog::pointAtSelection()
+{
+    if (quiet_)
+        return;
+    if (const QModelIndex row = selectedRow(); row.isValid())
+        pointAt(row);
+}
+
+void ByteNameDialog::updateAcceptButton()
+{
+    QPushButton* ok = parts_.buttons->button(QDialogButtonBox::Ok);
+    ok->setEnabled(!parts_.nameEdit->text().isEmpty() || (pointed_ && pointed_->folder));
+    if (mode_ == Mode::Save && !(pointed_ && pointed_->folder && pointed_->text == parts_.nameEdit->text()))
+        ok->setText(qtText("&Save"));
+}
+
+void ByteNameDialog::propose(const std::string& path)
+{
+    showFolder(pellorin::folderOf(path));
+    const std::string name = pellorin::nameOf(path);
+    setName(shown(name));
+    proposal_ = Pointed{path, false, shownFolder(), shown(name)};
+    keepProposalSelected();
+}
+
+// The proposed file's own row shown selected, not its twin's, until the
+// user points or types elsewhere.
+void ByteNameDialog::keepProposalSelected()
+{
+    if (!proposal_ || pointed_ || typed_ || proposal_->in != shownFolder() || proposal_->text != parts_.nameEdit->text())
+        return;
+    const QModelIndex row = rows_->indexOf(pellorin::nameOf(proposal_->path));
+    if (row.isValid() && selectedRow() != row)
+        selectQuietly(row);
 }
 
 void ByteNameDialog::activate(const QModelIndex& index)
 {
-    const std::optional<Pointed> row = rowAt(index);
+    const pellorin::FolderRow* row = rows_->row(index);
     if (!row)
         return;
     if (row->folder)
-        enter(row->path);
-    else if (index.flags().testFlag(Qt::ItemIsEnabled))
-        finish(row->path);
+        enter(rows_->pathOf(*row));
+    else
+        finish(rows_->pathOf(*row));
 }
 
 void ByteNameDialog::accept()
 {
-    if (!parts_.fileNameEdit || !parts_.listView) {
-        QFileDialog::accept();
-        return;
-    }
-    const QString text = parts_.fileNameEdit->text();
+    const QString text = parts_.nameEdit->text();
     const std::string folder = shownFolder();
     // What the user pointed at last, while the name field still shows it.
     if (!typed_) {
@@ -436,22 +438,6 @@ void ByteNameDialog::accept()
             return;
         }
     }
-    // Where Qt still writes the rows it selected for a name set into the
-    // name field (which it cuts to the row's name, or quotes where the name
-    // selected more rows), its own rule: the first row selected wins. Else
-    // the name set is taken as typed, however far Qt has read the folder.
-    const QModelIndexList selected = parts_.listView->selectionModel()->selectedRows();
-    const QString first = selected.isEmpty() ? QString() : selected.constFirst().data().toString();
-    if (echoesSelection_ && !typed_ && !selected.isEmpty()
-        && (text == first || text.startsWith(QLatin1Char('"') + first + QLatin1Char('"')))) {
-        if (const std::optional<Pointed> row = rowAt(selected.constFirst())) {
-            if (row->folder)
-                enter(row->path);
-            else
-                finish(row->path);
-            return;
-        }
-    }
     if (!text.isEmpty())
         acceptTyped(text);
 }
@@ -462,7 +448,7 @@ void ByteNameDialog::acceptTyped(const QString& text)
 {
     const std::string home = QFile::encodeName(QDir::homePath()).toStdString();
     const pellorin::TypedName meant =
-        pellorin::resolveTypedName(text.toStdU16String(), shownFolder(), home, defaultSuffix().toStdU16String());
+        pellorin::resolveTypedName(text.toStdU16String(), shownFolder(), home, defaultSuffix_.toStdU16String());
     const std::optional<pellorin::TypedChoice> choice =
         meant.choices.size() == 1 ? meant.choices.front() : whichOf(meant.choices, QString::fromStdU16String(meant.named));
     if (!choice)
@@ -470,6 +456,8 @@ void ByteNameDialog::acceptTyped(const QString& text)
     if (choice->folder) {
         enter(choice->path);
         setName(QString());
+        typed_ = false;
+        updateAcceptButton();
         return;
     }
     finish(choice->path);
@@ -477,14 +465,15 @@ void ByteNameDialog::acceptTyped(const QString& text)
 
 // Two names that read alike, such as a UTF-8 name and its Shift-JIS twin,
 // or NEC's and IBM's codes of one character: the user says which is meant.
-std::optional<pellorin::TypedChoice> ByteNameDialog::whichOf(const std::vector<pellorin::TypedChoice>& choices,
-                                                             const QString& typed)
+// Each button names its file on one line and its bytes on the next, so
+// that no label needs more room than the box has.
+std::optional<pellorin::TypedChoice> ByteNameDialog::whichOf(const std::vector<pellorin::TypedChoice>& choices, const QString& typed)
 {
     QMessageBox box(QMessageBox::Question, windowTitle(),
                     QStringLiteral("「%1」と読める名前が %2 つあります. どれを使いますか?").arg(typed).arg(choices.size()), QMessageBox::Cancel, this);
     std::vector<QAbstractButton*> buttons;
     for (const pellorin::TypedChoice& choice : choices)
-        buttons.push_back(box.addButton(distinctName(choice.path), QMessageBox::AcceptRole));
+        buttons.push_back(box.addButton(distinctName(choice.path, QStringLiteral("\n"), QString()), QMessageBox::AcceptRole));
     box.exec();
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i])
@@ -497,69 +486,143 @@ void ByteNameDialog::finish(std::string path)
     struct stat st {};
     // A folder, FIFO, socket or device is refused by the load or save; it
     // is no file to replace.
-    if (acceptMode() == AcceptSave && !testOption(DontConfirmOverwrite) && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)
-        && !pellorin::isSpecialFile(st)) {
-        const QString question = QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(distinctName(path));
-        if (QMessageBox::warning(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            != QMessageBox::Yes)
+    if (mode_ == Mode::Save && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !pellorin::isSpecialFile(st)) {
+        const QString question = qtText("%1 already exists.\nDo you want to replace it?").arg(distinctName(path));
+        if (QMessageBox::warning(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
             return;
     }
-    chosen_ = path;
+    chosen_ = std::move(path);
     QDialog::accept();
 }
 
-// Qt keeps the folder last shown and the look-in history for the next
-// dialog: real folders only.
+// The next dialog opens where this one was.
 void ByteNameDialog::done(int result)
 {
-    const std::string folder = shownFolder();
-    lastByteFolder() = pellorin::isUtf8(folder) ? std::string() : folder;
-    if (!pellorin::isUtf8(folder))
-        setDirectory(QString::fromStdString(nearestUtf8Folder(folder)));
-    keepRealFoldersInHistory(Existence::Checked);
-    QFileDialog::done(result);
+    lastFolder() = shownFolder();
+    QDialog::done(result);
 }
 
-void ByteNameDialog::showEvent(QShowEvent* event)
+void ByteNameDialog::showMenu(QAbstractItemView* view, const QPoint& at)
 {
-    // The file type may have changed since the folder was read.
-    rows_->refresh();
-    QFileDialog::showEvent(event);
+    const QModelIndex index = view->indexAt(at);
+    QMenu menu(view);
+    QAction* rename = menu.addAction(qtText("&Rename"), this, &ByteNameDialog::renameCurrent);
+    QAction* remove = menu.addAction(qtText("&Delete"), this, &ByteNameDialog::deleteCurrent);
+    rename->setEnabled(index.isValid());
+    remove->setEnabled(index.isValid());
+    menu.addSeparator();
+    QAction* hidden = menu.addAction(qtText("Show &hidden files"), this, &ByteNameDialog::setShowHidden);
+    hidden->setCheckable(true);
+    hidden->setChecked(showsHidden());
+    menu.addAction(qtText("&New Folder"), this, &ByteNameDialog::makeFolder);
+    menu.exec(view->viewport()->mapToGlobal(at));
+}
+
+void ByteNameDialog::renameCurrent()
+{
+    QAbstractItemView* view = shownView();
+    const QModelIndex index = view->currentIndex();
+    if (index.isValid())
+        view->edit(index.sibling(index.row(), 0));
+}
+
+// As Qt's dialog deletes: asked first; a folder only while it is empty.
+void ByteNameDialog::deleteCurrent()
+{
+    const QModelIndex index = shownView()->currentIndex();
+    const pellorin::FolderRow* row = rows_->row(index);
+    if (!row)
+        return;
+    const std::string path = rows_->pathOf(*row);
+    const QString question = qtText("Are you sure you want to delete '%1'?").arg(QString::fromStdU16String(row->shown));
+    if (QMessageBox::warning(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+    const QPersistentModelIndex kept(index);
+    bool removed = false;
+    // The view moves its selection off the row that goes: nothing chosen by that.
+    quiet_ = true;
+    runCommand([&] {
+        if (kept.isValid())
+            rows_->remove(kept);
+        removed = true;
+    });
+    quiet_ = false;
+    if (!removed)
+        return;
+    selectQuietly({});
+    // The name field no longer names what is gone.
+    for (std::optional<Pointed>* pointed : {&pointed_, &proposal_})
+        if (*pointed && (*pointed)->path == path) {
+            if ((*pointed)->text == parts_.nameEdit->text())
+                setName(QString());
+            pointed->reset();
+        }
+    updateAcceptButton();
+}
+
+// A new folder in the folder shown, selected and opened for its name.
+void ByteNameDialog::makeFolder()
+{
+    QModelIndex made;
+    runCommand([&] { made = rows_->makeFolder(qtText("New Folder").toStdString()); });
+    if (!made.isValid())
+        return;
+    QAbstractItemView* view = shownView();
+    view->setFocus(Qt::OtherFocusReason);
+    selectQuietly(made);
+    view->edit(made);
+}
+
+// A row renamed: what pointed at it points at its new name.
+void ByteNameDialog::followRename(const std::string& from, const std::string& to)
+{
+    const std::string was = inFolder(shownFolder(), from);
+    for (std::optional<Pointed>* pointed : {&pointed_, &proposal_}) {
+        if (!*pointed || (*pointed)->path != was)
+            continue;
+        (*pointed)->path = inFolder(shownFolder(), to);
+        if ((*pointed)->text == parts_.nameEdit->text() && !(*pointed)->folder) {
+            setName(shown(to));
+            (*pointed)->text = shown(to);
+        }
+    }
 }
 
 bool ByteNameDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    // The user's own input to the list, up to the end of its handling.
-    const QEvent::Type type = event->type();
-    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick
-         || type == QEvent::MouseMove || type == QEvent::KeyPress)
-        && !userInList_) {
-        for (QAbstractItemView* view : {parts_.listView, static_cast<QAbstractItemView*>(parts_.treeView)}) {
-            if (view && (watched == view || watched == view->viewport())) {
-                userInList_ = true;
-                QMetaObject::invokeMethod(this, [this] { userInList_ = false; }, Qt::QueuedConnection);
-            }
-        }
-    }
-    const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
-    // Qt's views go up by Backspace through their model's text.
-    if (key && key->key() == Qt::Key_Backspace && key->modifiers() == Qt::NoModifier && qobject_cast<QAbstractItemView*>(watched)
-        && watched != (parts_.lookInCombo ? parts_.lookInCombo->view() : nullptr)) {
-        goToParent();
+    auto* view = qobject_cast<QAbstractItemView*>(watched);
+    if (!view || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // A key that a row's name editor (a child of the viewport) left: Enter
+    // has committed the name there, and goes no further (to the dialog's
+    // button).
+    const QList<QWidget*> editors = view->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    if (std::ranges::any_of(editors, &QWidget::isVisible)) {
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return QDialog::eventFilter(watched, event);
+        event->accept();
         return true;
     }
-    if (parts_.lookInCombo && watched == parts_.lookInCombo) {
-        const bool opens = (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-                           || (key && (key->key() == Qt::Key_F4 || key->key() == Qt::Key_Space
-                                       || ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) && key->modifiers() & Qt::AltModifier)));
-        if (opens) {
-            fillLookIn();
-            // The base's popup, without Qt's refilling of the list.
-            parts_.lookInCombo->QComboBox::showPopup();
-            return true;
-        }
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return QDialog::eventFilter(watched, event);
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The row the keys reached, as Qt's views take it, else what the
+        // name field says.
+        if (view->currentIndex().isValid())
+            activate(view->currentIndex());
+        else
+            accept();
+        return true;
+    case Qt::Key_Backspace:
+        goToParent();
+        return true;
+    case Qt::Key_Delete:
+        deleteCurrent();
+        return true;
+    default:
+        return QDialog::eventFilter(watched, event);
     }
-    if (event->type() == QEvent::Show && parts_.lookInCombo && watched == parts_.lookInCombo->view())
-        nameShownFolder();
-    return QFileDialog::eventFilter(watched, event);
 }

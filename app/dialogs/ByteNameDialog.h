@@ -1,47 +1,63 @@
 #pragma once
 
-#include "dialogs/DescriptorFolders.h"
+#include "dialogs/FileDialogParts.h"
 #include "files/TypedName.h"
-#include "platform/QtFileDialogParts.h"
 
-#include <QFileDialog>
+#include <QDialog>
 
 #include <optional>
 #include <string>
 #include <vector>
 
-class ByteNameRows;
-class QFileSystemWatcher;
+class FolderModel;
+class QAbstractItemView;
 
-// Qt's file dialog for names that are bytes. Qt reads a folder's names as
-// UTF-8 and leaves out the others; this dialog lists those too (ByteNameRows),
-// and gives the path the user pointed at as its exact bytes: the row chosen
-// by mouse or keys, whichever road confirms it, or the name typed, asking
-// which file is meant where it reads as more than one. Folders named so are
-// entered as any other. Each of the user's actions that Qt would answer
-// from its model's text is answered here instead, through Qt's public
-// signals; where a part of Qt's dialog is not found, Qt's answer stays.
-class ByteNameDialog : public QFileDialog {
+// The file dialog, for names that are bytes: Qt's public widgets (a
+// look-in list, a sidebar, a list and a detail view, a name field with
+// its completer, the file types, the buttons) over one model of the
+// dialog's own (FolderModel), in which every name of a folder is a row of
+// the same kind, whatever its encoding. It gives the path the user pointed
+// at as its exact bytes: the row chosen by mouse or keys, whichever road
+// confirms it, or the name typed (TypedName.h), asking which file is meant
+// where it reads as more than one.
+class ByteNameDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit ByteNameDialog(QWidget* parent);
+    enum class Mode { Open, Save };
+
+    struct FileType {
+        QString shownAs;
+        std::vector<std::u16string> patterns;
+    };
+
+    using Parts = FileDialogParts;
+
+    // `fileType`: the index of the type shown first; `defaultSuffix`: the
+    // extension a typed name without one gets.
+    ByteNameDialog(QWidget* parent, Mode mode, std::vector<FileType> types, int fileType, QString defaultSuffix);
     ~ByteNameDialog() override;
 
     // Proposes `path`: its folder shown, its name in the name field.
     void propose(const std::string& path);
 
     // After exec() accepted: the path confirmed, as the system takes it.
-    std::string chosenPath() const;
+    const std::string& chosenPath() const { return chosen_; }
 
     // The folder shown, as the system takes it.
     std::string shownFolder() const;
+    int fileType() const;
+    void setShowHidden(bool shown);
+    bool showsHidden() const;
+
+    const Parts& parts() const { return parts_; }
+    QAbstractItemView* shownView() const;
+    FolderModel& rows() const { return *rows_; }
 
     void accept() override;
     void done(int result) override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -53,38 +69,46 @@ private:
         QString text;   // the name field then
     };
 
-    std::optional<Pointed> rowAt(const QModelIndex& index) const;
-    bool showingByteFolder() const;
+    void build();
     void showFolder(const std::string& folder);
     // By value: showing the folder resets what the caller may point into.
     void enter(std::string folder);
+    void showView(QAbstractItemView* view);
     void goToParent();
-    void goToLookInEntry();
-    void activate(const QModelIndex& index);
-    void userSelected(const QItemSelection& selected);
-    void pointAtSelection();
-    void keepProposalSelected();
-    void folderShown();
-    void keepShowingFolder();
+    void goBack();
+    void goForward();
     void fillLookIn();
-    void nameShownFolder();
-    enum class Existence { Unchecked, Checked };
-    void keepRealFoldersInHistory(Existence existence);
+    void resetLookIn();
+    void pointAt(const QModelIndex& index);
+    void pointAtSelection();
+    void selectQuietly(const QModelIndex& index);
+    void selectTyped(const QString& text);
+    void keepProposalSelected();
+    void activate(const QModelIndex& index);
+    void showMenu(QAbstractItemView* view, const QPoint& at);
+    void renameCurrent();
+    void deleteCurrent();
+    void makeFolder();
+    void followRename(const std::string& from, const std::string& to);
+    void useFileType(int index);
+    void updateAcceptButton();
     void acceptTyped(const QString& text);
     std::optional<pellorin::TypedChoice> whichOf(const std::vector<pellorin::TypedChoice>& choices, const QString& typed);
     void finish(std::string path);
     void setName(const QString& text);
+    QModelIndex selectedRow() const;
 
-    QtFileDialogParts parts_;
-    ByteNameRows* rows_;
-    DescriptorFolders folders_;
-    QFileSystemWatcher* watcher_;
+    Mode mode_;
+    std::vector<FileType> types_;
+    QString defaultSuffix_;
+    FolderModel* rows_;
+    Parts parts_;
+    std::vector<std::string> lookInFolders_; // the look-in list's rows
+    std::vector<std::string> backward_;
+    std::vector<std::string> forward_;
     std::optional<Pointed> pointed_;
     std::optional<Pointed> proposal_;
     bool typed_ = false;
-    bool settingName_ = false;
-    bool userInList_ = false;
-    bool echoesSelection_ = true; // Qt's own writing of the selected rows' names
-    std::vector<std::string> lookInFolders_; // the look-in list's rows, when filled here
+    bool quiet_ = false; // the dialog's own changes of the selection and name field
     std::string chosen_;
 };

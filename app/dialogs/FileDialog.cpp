@@ -2,12 +2,9 @@
 
 #include "dialogs/ByteNameDialog.h"
 #include "platform/FrameExtents.h"
-#include "platform/QtFileDialogParts.h"
 
-#include <QComboBox>
 #include <QDateTime>
 #include <QEvent>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMimeDatabase>
@@ -17,33 +14,22 @@
 
 namespace {
 
-struct FileType {
-    QString shownAs;
-    QString qtFilter;
-};
-
-// The filter's pairs as Qt wants them. "*.*" means every file, as on the
-// system the filter was written for; Qt would read it as "names with a
-// dot", so Qt is given "*" and the list still shows "(*.*)".
-QList<FileType> fileTypes()
+// The filter's pairs as the dialog lists them. "*.*" means every file, as
+// on the system the filter was written for, not "names with a dot".
+std::vector<ByteNameDialog::FileType> fileTypes()
 {
     const QStringList parts = QString::fromUtf8(FileDialog::kFilter).split(QLatin1Char('|'));
-    QList<FileType> types;
+    std::vector<ByteNameDialog::FileType> types;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString& description = parts[i];
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        if (patterns == QLatin1String("*.*"))
-            patterns = QStringLiteral("*");
-        QString shown = description;
-        const qsizetype open = shown.lastIndexOf(QLatin1Char('('));
-        const QString name = open > 0 ? shown.left(open).trimmed() : shown;
-        types.append({shown, name + QStringLiteral(" (") + patterns + QLatin1Char(')')});
+        ByteNameDialog::FileType type{parts[i], {}};
+        for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            type.patterns.push_back(pattern == QLatin1String("*.*") ? u"*" : pattern.trimmed().toStdU16String());
+        types.push_back(std::move(type));
     }
     return types;
 }
 
-void widenForColumns(QFileDialog& dialog, int widest);
+void widenForColumns(ByteNameDialog& dialog, int widest);
 
 // Centred across and a third of the way down the monitor nearest the
 // owner, its full bounds and the window manager's frame counting; placed
@@ -57,13 +43,13 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show)
-            if (auto* dialog = qobject_cast<QFileDialog*>(watched))
+            if (auto* dialog = qobject_cast<ByteNameDialog*>(watched))
                 place(*dialog);
         return false;
     }
 
 private:
-    void place(QFileDialog& dialog) const
+    void place(ByteNameDialog& dialog) const
     {
         const QWidget* window = owner_ ? owner_->window() : nullptr;
         const QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
@@ -104,11 +90,9 @@ private:
 // Qt sizes the detail columns for short English texts, so a Japanese size,
 // type and date end in an ellipsis. Each column gets room for the widest
 // text a typical template file shows in it; the dialog widens to match.
-void fitColumnsToTypicalFiles(QFileDialog& dialog)
+void fitColumnsToTypicalFiles(ByteNameDialog& dialog)
 {
-    QTreeView* view = QtFileDialogParts(dialog).treeView;
-    if (!view)
-        return;
+    QTreeView* view = dialog.parts().details;
     const QFontMetrics metrics = view->fontMetrics();
     const QLocale locale = QLocale::system();
     auto wider = [&metrics](const QString& a, const QString& b) {
@@ -131,11 +115,9 @@ void fitColumnsToTypicalFiles(QFileDialog& dialog)
 
 // Once laid out, as it shows: wide enough for its columns, as far as the
 // monitor is wide.
-void widenForColumns(QFileDialog& dialog, int widest)
+void widenForColumns(ByteNameDialog& dialog, int widest)
 {
-    QTreeView* view = QtFileDialogParts(dialog).treeView;
-    if (!view)
-        return;
+    QTreeView* view = dialog.parts().details;
     const int wanted = view->header()->length() + 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
     if (wanted > view->width())
         dialog.resize(qMin(dialog.width() + wanted - view->width(), qMax(dialog.width(), widest)), dialog.height());
@@ -150,25 +132,10 @@ FileDialog::FileDialog(QWidget* owner, Kind kind, const char* name) : QObject(ow
 
 bool FileDialog::Execute()
 {
-    const QList<FileType> types = fileTypes();
-    QStringList qtFilters;
-    for (const FileType& type : types)
-        qtFilters.append(type.qtFilter);
-
-    ByteNameDialog dialog(owner_ ? owner_->window() : nullptr);
-    dialog.setAcceptMode(kind_ == Kind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    // An open dialog takes the name of a file that does not exist: the load
-    // then reports it.
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QString::fromUtf8(kDefaultExt));
-    dialog.setNameFilters(qtFilters);
-    const int index = qBound(1, filterIndex_, static_cast<int>(qtFilters.size()));
-    dialog.selectNameFilter(qtFilters.value(index - 1));
-    // Relabelled after selecting: Qt finds a filter by its label.
-    QComboBox* combo = QtFileDialogParts(dialog).fileTypeCombo;
-    if (combo)
-        for (int i = 0; i < combo->count() && i < types.size(); ++i)
-            combo->setItemText(i, types[i].shownAs);
+    const std::vector<ByteNameDialog::FileType> types = fileTypes();
+    const int index = qBound(1, filterIndex_, static_cast<int>(types.size()));
+    ByteNameDialog dialog(owner_ ? owner_->window() : nullptr, kind_ == Kind::Save ? ByteNameDialog::Mode::Save : ByteNameDialog::Mode::Open,
+                          types, index - 1, QString::fromUtf8(kDefaultExt));
     if (!fileName_.empty())
         dialog.propose(fileName_);
     dialog.setWindowModality(Qt::ApplicationModal);
@@ -183,7 +150,6 @@ bool FileDialog::Execute()
     if (result != QDialog::Accepted || dialog.chosenPath().empty())
         return false;
     fileName_ = dialog.chosenPath();
-    filterIndex_ = combo ? combo->currentIndex() + 1 : static_cast<int>(qtFilters.indexOf(dialog.selectedNameFilter())) + 1;
+    filterIndex_ = dialog.fileType() + 1;
     return true;
 }
-

@@ -70,6 +70,8 @@ const char* Failure::what() const noexcept
     case FailureKind::OutOfMemory: return "pellorin: out of memory";
     case FailureKind::NoCode: return "pellorin: a character has no code page 932 code";
     case FailureKind::ByteReadBack: return "pellorin: a byte would be read back as another text";
+    case FailureKind::Rename: return "pellorin: cannot rename the entry";
+    case FailureKind::Remove: return "pellorin: cannot delete the entry";
     }
     return "pellorin: failure";
 }

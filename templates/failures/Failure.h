@@ -18,6 +18,8 @@ enum class FailureKind {
     OutOfMemory,
     NoCode,        // a character of the editor's text has no code page 932 code
     ByteReadBack,  // a byte's stand-in would be read back as another text
+    Rename,        // a file dialog's entry could not be renamed
+    Remove,        // a file dialog's entry could not be deleted
 };
 
 // The one failure the program reports to its user: what failed, with the

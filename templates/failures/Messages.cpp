@@ -175,6 +175,10 @@ std::string failureMessage(const Failure& failure)
         return noCodeMessage(failure);
     case FailureKind::ByteReadBack:
         return byteReadBackMessage(failure);
+    case FailureKind::Rename:
+        return withSystemText(failure, "の名前を変更できません");
+    case FailureKind::Remove:
+        return withSystemText(failure, "を削除できません");
     }
     return failure.what();
 }

@@ -1,12 +1,13 @@
 // Names that are no UTF-8, as unzip leaves an archive from Japanese
-// Windows: the dialogs list them readably among the others, the user
+// Windows: the dialogs list them readably among the others, rows of the
+// same kind (sorted, reached, renamed, deleted and entered alike), the user
 // chooses them by keys or by typing what is shown, and loading, saving over
 // them and the messages use exactly their bytes.
 #include "dialogs/ByteNameDialog.h"
+#include "dialogs/FolderModel.h"
 #include "ChildProcess.h"
 #include "FormFixture.h"
 #include "ModalAnswerer.h"
-#include "platform/QtFileDialogParts.h"
 
 #include "BuiltInTemplates.h"
 #include "text/EditorCodec.h"
@@ -14,19 +15,20 @@
 #include "text/NameText.h"
 
 #include <QAbstractProxyModel>
+#include <QHeaderView>
+#include <QListView>
+#include <QSignalSpy>
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QFont>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
@@ -84,11 +86,9 @@ private:
         QAbstractButton* yes = box.button(QMessageBox::Yes);
         (yes ? yes : box.button(QMessageBox::Cancel) ? box.button(QMessageBox::Cancel) : box.buttons().constFirst())->click();
     }
-    void fill(QFileDialog& dialog) override
+    void fill(ByteNameDialog& dialog) override
     {
-        auto* bytes = qobject_cast<ByteNameDialog*>(&dialog);
-        QVERIFY(bytes);
-        script_(*bytes);
+        script_(dialog);
         // A script that left the dialog open failed.
         if (dialog.isVisible() && QApplication::activeModalWidget() == &dialog)
             dialog.reject();
@@ -98,16 +98,12 @@ private:
     QString pick_;
 };
 
-QAbstractItemView* shownView(QFileDialog& dialog)
-{
-    const QtFileDialogParts parts(dialog);
-    return parts.treeView && parts.treeView->isVisible() ? parts.treeView : parts.listView;
-}
+QAbstractItemView* shownView(ByteNameDialog& dialog) { return dialog.shownView(); }
 
-QLineEdit* nameField(QFileDialog& dialog) { return QtFileDialogParts(dialog).fileNameEdit; }
+QLineEdit* nameField(ByteNameDialog& dialog) { return dialog.parts().nameEdit; }
 
-// What the list shows, once Qt has read the folder: `rows` rows.
-QStringList listed(QFileDialog& dialog, int rows)
+// What the list shows, once the folder is read: `rows` rows.
+QStringList listed(ByteNameDialog& dialog, int rows)
 {
     QAbstractItemView* view = shownView(dialog);
     // A list still short after the wait shows in the caller's comparison.
@@ -119,7 +115,7 @@ QStringList listed(QFileDialog& dialog, int rows)
 }
 
 // How the user confirms a row.
-enum class Road { Enter, KeysAndButton, ClickAndButton, DoubleClick };
+enum class Road { Enter, KeysAndButton, ClickAndButton, DoubleClick, Completer };
 
 void activate(QWidget& dialog)
 {
@@ -127,21 +123,31 @@ void activate(QWidget& dialog)
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
 }
 
+// A key that types `character`, as a Japanese keyboard's kana key does.
+void typeIn(QWidget* widget, const QString& character)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
+    QApplication::sendEvent(widget, &release);
+}
+
 bool italic(const QModelIndex& index) { return index.data(Qt::FontRole).value<QFont>().italic(); }
 
-void clickButton(QFileDialog& dialog)
+void clickButton(ByteNameDialog& dialog)
 {
-    auto* buttons = QtFileDialogParts(dialog).buttonBox;
-    QPushButton* accept = buttons->button(dialog.acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open : QDialogButtonBox::Save);
+    QPushButton* accept = dialog.parts().buttons->button(QDialogButtonBox::Ok);
     QVERIFY(accept && accept->isEnabled());
     QTest::mouseClick(accept, Qt::LeftButton);
 }
 
 // Moves through the list with the arrow keys to `name` and presses Enter or the dialog's Open or Save
-// button; or clicks the row, then the button; or double-clicks it.
+// button; or clicks the row, then the button; or double-clicks it; or types
+// the name's first character and picks the row from the names that fit,
+// then presses Enter in the name field.
 // `which` tells rows that read alike apart: "plain" for Qt's own, else bytes
 // that the row's tooltip shows.
-void chooseRow(QFileDialog& dialog, const QString& name, int rows, Road road = Road::Enter, const QString& which = {})
+void chooseRow(ByteNameDialog& dialog, const QString& name, int rows, Road road = Road::Enter, const QString& which = {})
 {
     listed(dialog, rows);
     QAbstractItemView* view = shownView(dialog);
@@ -157,6 +163,32 @@ void chooseRow(QFileDialog& dialog, const QString& name, int rows, Road road = R
             target = index;
     }
     QVERIFY2(target.isValid(), qPrintable(name));
+    if (road == Road::Completer) {
+        QLineEdit* field = nameField(dialog);
+        activate(dialog);
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+        QInputMethodEvent typed;
+        typed.setCommitString(name.left(1));
+        QApplication::sendEvent(field, &typed);
+        QCompleter* completer = field->completer();
+        QTRY_VERIFY(completer->popup()->isVisible());
+        QAbstractItemView* popup = completer->popup();
+        QModelIndex pick;
+        for (int row = 0; row < popup->model()->rowCount() && !pick.isValid(); ++row) {
+            const QModelIndex index = popup->model()->index(row, 0);
+            const auto* proxy = qobject_cast<const QAbstractProxyModel*>(popup->model());
+            if (proxy && proxy->mapToSource(index) == target)
+                pick = index;
+        }
+        QVERIFY2(pick.isValid(), "the row is among the names that fit");
+        popup->setCurrentIndex(pick);
+        QTest::keyClick(popup, Qt::Key_Return);
+        QTRY_VERIFY(!popup->isVisible());
+        QCOMPARE(field->text(), name);
+        QTest::keyClick(field, Qt::Key_Return);
+        return;
+    }
     if (road == Road::ClickAndButton || road == Road::DoubleClick) {
         view->scrollTo(target);
         const QPoint at = view->visualRect(target).center();
@@ -176,19 +208,18 @@ void chooseRow(QFileDialog& dialog, const QString& name, int rows, Road road = R
             return;
         }
     }
-    if (!view->model()->hasChildren(target) && !QFileInfo(target.data(QFileSystemModel::FilePathRole).toString()).isDir()
-        && !target.data(Qt::ToolTipRole).toString().contains(QStringLiteral("フォルダー")))
+    if (!dialog.rows().row(target)->folder)
         QCOMPARE(nameField(dialog)->text(), target.data().toString());
     clickButton(dialog);
 }
 
-void chooseByKeys(QFileDialog& dialog, const QString& name, int rows, bool button = false)
+void chooseByKeys(ByteNameDialog& dialog, const QString& name, int rows, bool button = false)
 {
     chooseRow(dialog, name, rows, button ? Road::KeysAndButton : Road::Enter);
 }
 
 // Types `text` into the name field, without Enter.
-void enterName(QFileDialog& dialog, const QString& text)
+void enterName(ByteNameDialog& dialog, const QString& text)
 {
     QLineEdit* nameEdit = nameField(dialog);
     activate(dialog);
@@ -206,7 +237,7 @@ void enterName(QFileDialog& dialog, const QString& text)
     QCOMPARE(nameEdit->text(), text);
 }
 
-void typeName(QFileDialog& dialog, const QString& text)
+void typeName(ByteNameDialog& dialog, const QString& text)
 {
     enterName(dialog, text);
     QTest::keyClick(nameField(dialog), Qt::Key_Return);
@@ -229,10 +260,11 @@ private slots:
     void listedReadablyAndMarked();
     void chosenLoadedAndSavedOver_data();
     void chosenLoadedAndSavedOver();
+    void renamedDeletedAndMadeAlike();
     void folderEnteredAndLeft();
     void lookInListReadsEveryFolderUp();
     void rowsFollowTheFolder();
-    void keptWhereQtsListingStops();
+    void keptOnATmpfsListingNewestFirst();
     void proposedAgainAsTheSameBytes();
     void failureNamesTheFileReadably();
 
@@ -325,26 +357,134 @@ void ByteNamesTest::listedReadablyAndMarked()
             QVERIFY(tip.contains(names[row]));
         }
         QCOMPARE(marked, 7);
-        const QModelIndex first = view->model()->index(names.lastIndexOf(QStringLiteral("テスト.asx")), 0, view->rootIndex());
+        QModelIndex first;
+        for (int row = 0; row < names.size(); ++row)
+            if (names[row] == QStringLiteral("テスト.asx") && italic(view->model()->index(row, 0, view->rootIndex())))
+                first = view->model()->index(row, 0, view->rootIndex());
         QVERIFY(first.data(Qt::ToolTipRole).toString().contains(QStringLiteral("83 65 83 58 83 67 2E 61 73 78")));
         QVERIFY(!first.sibling(first.row(), 1).data().toString().isEmpty());   // size
         QVERIFY(!first.sibling(first.row(), 3).data().toString().isEmpty());   // date
-        // A Shift-JIS folder's type reads as Qt's folders' do.
+        // A Shift-JIS folder's type reads as any folder's does.
         const QModelIndex folder = view->model()->index(names.indexOf(QStringLiteral("テスト")), 2, view->rootIndex());
-        QCOMPARE(folder.data().toString(), dialog.iconProvider()->type(QFileInfo(QString::fromStdString(root))));
-        QVERIFY(!folder.data().toString().isEmpty());
+        QCOMPARE(folder.data().toString(), QStringLiteral("フォルダ"));
         const QModelIndex odd = view->model()->index(names.indexOf(kBox + QStringLiteral("A.asx")), 0, view->rootIndex());
         QVERIFY(odd.data(Qt::AccessibleTextRole).toString().contains(QStringLiteral("UTF-8 でも Shift-JIS でもない")));
         QVERIFY2(odd.data(Qt::AccessibleTextRole).toString().startsWith(QStringLiteral("\\xFFA.asx")), qPrintable(odd.data(Qt::AccessibleTextRole).toString()));
 
-        // Sorted by name, descending: as Qt puts its own rows, folders last.
-        view->model()->sort(0, Qt::DescendingOrder);
-        const QStringList descending = listed(dialog, 10);
-        QStringList reversed = names.mid(3);
-        std::reverse(reversed.begin(), reversed.end());
-        QCOMPARE(descending.mid(3), reversed);
-        QCOMPARE(descending.constLast(), QStringLiteral("テスト"));
+        // Each column either way sorts every row together: descending is
+        // ascending reversed, the folder last then.
+        QTreeView* details = dialog.parts().details;
+        const auto cells = [&](int column) {
+            QStringList texts;
+            for (int row = 0; row < details->model()->rowCount(); ++row)
+                texts.append(details->model()->index(row, column).data().toString());
+            return texts;
+        };
+        for (int column = 0; column < 4; ++column) {
+            details->sortByColumn(column, Qt::AscendingOrder);
+            const QStringList up = cells(0);
+            details->sortByColumn(column, Qt::DescendingOrder);
+            QStringList down = cells(0);
+            if (column < 2)
+                QCOMPARE(down.constLast(), QStringLiteral("テスト"));
+            std::reverse(down.begin(), down.end());
+            QCOMPARE(down, up);
+        }
+        // By size: the folder first, then what the size column says, going
+        // up, the italic rows among the plain ones (13 to 20 bytes).
+        details->sortByColumn(1, Qt::AscendingOrder);
+        QCOMPARE(cells(0).constFirst(), QStringLiteral("テスト"));
+        QList<int> sizes;
+        QString italics;
+        for (int row = 1; row < details->model()->rowCount(); ++row) {
+            sizes.append(cells(1)[row].section(QLatin1Char(' '), 0, 0).toInt());
+            italics += italic(details->model()->index(row, 0)) ? QLatin1Char('i') : QLatin1Char('p');
+        }
+        QVERIFY2(std::ranges::is_sorted(sizes), qPrintable(cells(1).join(QLatin1Char(','))));
+        QVERIFY2(italics.contains(QStringLiteral("ip")) && italics.contains(QStringLiteral("pi")), qPrintable(italics));
+
+        // Typed in the list, a character reaches each row that reads so,
+        // italic or plain, in the list's order.
+        details->sortByColumn(0, Qt::AscendingOrder);
+        details->setFocus(Qt::OtherFocusReason);
+        typeIn(details, QStringLiteral("あ"));
+        QCOMPARE(details->currentIndex().data().toString(), QStringLiteral("あ.asx"));
+        QVERIFY(italic(details->currentIndex()));
+        // テ three times: the italic folder テスト, then both テスト.asx. Each press
+        // after the first is the same key again, counted here.
+        details->keyboardSearch({});
+        QSet<QString> reached;
+        for (int press = 0; press < 3; ++press) {
+            typeIn(details, QStringLiteral("テ"));
+            reached.insert(details->currentIndex().data(Qt::ToolTipRole).toString().isEmpty()
+                               ? details->currentIndex().data().toString()
+                               : QStringLiteral("italic ") + details->currentIndex().data().toString());
+        }
+        QCOMPARE(reached, QSet<QString>({QStringLiteral("italic テスト"), QStringLiteral("テスト.asx"), QStringLiteral("italic テスト.asx")}));
     });
+}
+
+// Renamed, deleted and made in the list as any row: by F2, Delete and the
+// new folder button, in a folder that holds Shift-JIS names; the name field
+// follows, and the dialog stays in the folder it shows.
+void ByteNamesTest::renamedDeletedAndMadeAlike()
+{
+    const auto rowOf = [](ByteNameDialog& dialog, const std::string& name) { return dialog.rows().indexOf(name); };
+    // The editor a row's name is typed into, where it is open.
+    const auto editor = [](ByteNameDialog& dialog) {
+        for (auto* field : dialog.shownView()->viewport()->findChildren<QLineEdit*>())
+            if (field->isVisible())
+                return field;
+        return static_cast<QLineEdit*>(nullptr);
+    };
+    QStringList boxes;
+    run(&TForm1::ASX22Click, [&](ByteNameDialog& dialog) {
+        listed(dialog, 10);
+        QAbstractItemView* view = shownView(dialog);
+        activate(dialog);
+        // The italic あ.asx renamed by F2: its bytes become the new name's.
+        view->setFocus(Qt::OtherFocusReason);
+        view->setCurrentIndex(rowOf(dialog, kA + ".asx"));
+        QCOMPARE(nameField(dialog)->text(), QStringLiteral("あ.asx"));
+        QTest::keyClick(view, Qt::Key_F2);
+        QTRY_VERIFY(editor(dialog));
+        editor(dialog)->setText(QStringLiteral("う.asx"));
+        QTest::keyClick(editor(dialog), Qt::Key_Return);
+        QTRY_VERIFY(rowOf(dialog, "う.asx").isValid());
+        QVERIFY(!std::filesystem::exists(at(kA + ".asx")));
+        QCOMPARE(readBytes(at("う.asx")), "<ASX>\n" + kA + ".asx\n");
+        QCOMPARE(nameField(dialog)->text(), QStringLiteral("う.asx"));
+
+        // The italic い.asx deleted by the Delete key (はい to the question):
+        // the name field no longer names it, and Enter there leaves the
+        // dialog open.
+        view->setCurrentIndex(rowOf(dialog, kI + ".asx"));
+        QCOMPARE(nameField(dialog)->text(), QStringLiteral("い.asx"));
+        QTest::keyClick(view, Qt::Key_Delete);
+        QTRY_VERIFY(!rowOf(dialog, kI + ".asx").isValid());
+        QVERIFY(!std::filesystem::exists(at(kI + ".asx")));
+        QVERIFY(std::filesystem::exists(at("い.asx")));
+        QCOMPARE(nameField(dialog)->text(), QString());
+        QTest::keyClick(nameField(dialog), Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        activate(dialog);
+
+        // A new folder, named in place: made under its new name, the
+        // dialog still in the folder it shows, the row selected.
+        QTest::mouseClick(dialog.parts().newFolder, Qt::LeftButton);
+        QTRY_VERIFY(editor(dialog));
+        QVERIFY(std::filesystem::is_directory(at("新しいフォルダ")));
+        editor(dialog)->setText(QStringLiteral("sub3"));
+        QTest::keyClick(editor(dialog), Qt::Key_Return);
+        QTRY_VERIFY(std::filesystem::is_directory(at("sub3")));
+        QVERIFY(!std::filesystem::exists(at("新しいフォルダ")));
+        QCOMPARE(bytes(dialog.shownFolder()), bytes(root));
+        QCOMPARE(view->selectionModel()->selectedRows(), QModelIndexList{rowOf(dialog, "sub3")});
+        typeName(dialog, QStringLiteral("x"));
+    }, &boxes);
+    QVERIFY2(boxes.size() == 1, qPrintable(boxes.join(QLatin1Char('|')))); // the delete question; a rename or a new folder asks nothing
+    QCOMPARE(bytes(part<FileDialog>(*form, "SaveDialog2")->FileName()), bytes(at("x.asx")));
+    QCOMPARE(readBytes(at("x.asx")), std::string(pellorin::noBannerTemplate()));
 }
 
 void ByteNamesTest::chosenLoadedAndSavedOver_data()
@@ -357,12 +497,16 @@ void ByteNamesTest::chosenLoadedAndSavedOver_data()
     QTest::addColumn<QByteArray>("name");
     const QByteArray teSuTo = QByteArray::fromStdString(kTeSuTo + ".asx");
     const QByteArray a = QByteArray::fromStdString(kA + ".asx");
-    const int enter = int(Road::Enter), button = int(Road::KeysAndButton), click = int(Road::ClickAndButton), twice = int(Road::DoubleClick);
+    const int enter = int(Road::Enter), button = int(Road::KeysAndButton), click = int(Road::ClickAndButton), twice = int(Road::DoubleClick),
+              completer = int(Road::Completer);
     const QString sjis = QStringLiteral("83 67 2E 61 73 78");
     QTest::newRow("テスト.asx by keys") << "テスト.asx" << sjis << enter << "" << "" << teSuTo;
     QTest::newRow("テスト.asx: the italic row clicked, then the button") << "テスト.asx" << sjis << click << "" << "" << teSuTo;
     QTest::newRow("テスト.asx: the plain row clicked, then the button") << "テスト.asx" << "plain" << click << "" << "" << QByteArray("テスト.asx");
     QTest::newRow("テスト.asx: the italic row double-clicked") << "テスト.asx" << sjis << twice << "" << "" << teSuTo;
+    // Picked from the names that fit, it is not asked about.
+    QTest::newRow("テスト.asx: the italic one picked as テ is typed, then Enter") << "テスト.asx" << sjis << completer << "" << "" << teSuTo;
+    QTest::newRow("テスト.asx: the plain one picked as テ is typed, then Enter") << "テスト.asx" << "plain" << completer << "" << "" << QByteArray("テスト.asx");
     QTest::newRow("Ⅰ.asx: NEC's clicked, then the button") << "Ⅰ.asx" << "87 54" << click << "" << "" << QByteArray::fromStdString(kNecOne + ".asx");
     QTest::newRow("Ⅰ.asx: IBM's clicked, then the button") << "Ⅰ.asx" << "FA 4A" << click << "" << "" << QByteArray::fromStdString(kIbmOne + ".asx");
     QTest::newRow("あ.asx by keys") << "あ.asx" << "" << enter << "" << "" << a;
@@ -451,18 +595,24 @@ void ByteNamesTest::folderEnteredAndLeft()
         QTest::keyClick(shownView(dialog), Qt::Key_Backspace);
         QCOMPARE(bytes(dialog.shownFolder()), bytes(root));
         chooseByKeys(dialog, QStringLiteral("テスト"), 10);
-        QTest::mouseClick(QtFileDialogParts(dialog).toParentButton, Qt::LeftButton);
+        QTest::mouseClick(dialog.parts().toParent, Qt::LeftButton);
         QCOMPARE(bytes(dialog.shownFolder()), bytes(root));
-        // The look-in list names the folder and the one above it as they read.
+        // The look-in list shows the whole path of the folder, as it reads,
+        // and opens by a click, the folder above next.
         chooseByKeys(dialog, QStringLiteral("テスト"), 10);
-        QComboBox* lookIn = QtFileDialogParts(dialog).lookInCombo;
-        QCOMPARE(lookIn->currentText(), QStringLiteral("テスト"));
+        QComboBox* lookIn = dialog.parts().lookIn;
+        QCOMPARE(lookIn->currentText(), folder.filePath(QStringLiteral("テスト")));
         QTest::mouseClick(lookIn, Qt::LeftButton);
-        QCOMPARE(lookIn->itemText(1), QFileInfo(folder.path()).fileName());
+        QTRY_VERIFY(lookIn->view()->isVisible());
+        QCOMPARE(lookIn->itemText(1), folder.path());
         QTest::keyClick(lookIn->view(), Qt::Key_Down);
         QTest::keyClick(lookIn->view(), Qt::Key_Return);
-        QCOMPARE(bytes(dialog.shownFolder()), bytes(root));
+        QTRY_COMPARE(bytes(dialog.shownFolder()), bytes(root));
+        QCOMPARE(lookIn->currentText(), folder.path());
         chooseByKeys(dialog, QStringLiteral("テスト"), 10);
+        // In the list view, the same roads.
+        QTest::mouseClick(dialog.parts().listMode, Qt::LeftButton);
+        QCOMPARE(dialog.shownView(), static_cast<QAbstractItemView*>(dialog.parts().list));
         chooseByKeys(dialog, QStringLiteral("inside.asx"), 2);
     });
     QCOMPARE(bytes(part<FileDialog>(*form, "OpenDialog1")->FileName()), bytes(inside + "/inside.asx"));
@@ -483,21 +633,21 @@ void ByteNamesTest::folderEnteredAndLeft()
 }
 
 // The look-in list holds the folder shown and every one above it to "/",
-// each once and as it reads, also below a Shift-JIS folder that the
-// dialog shows by a descriptor; the next dialog's list and history hold no
-// descriptor's path.
+// each once and by its whole path as it reads, also below a Shift-JIS
+// folder; the next dialog's list too.
 void ByteNamesTest::lookInListReadsEveryFolderUp()
 {
     const std::string deep = at("f/\x83\x74\x83\x48\x83\x8B\x83\x5F/子/孫"); // f/フォルダ/子/孫
     std::filesystem::create_directories(deep);
     writeBytes(deep + "/x.asx", "deep\n");
-    QStringList chain = {QStringLiteral("孫"), QStringLiteral("子"), QStringLiteral("フォルダ"), QStringLiteral("f")};
-    for (QString up = folder.path(); up != QLatin1String("/"); up = QFileInfo(up).path())
-        chain.append(QFileInfo(up).fileName());
+    QStringList chain;
+    for (QString up = folder.filePath(QStringLiteral("f/フォルダ/子/孫")); up != QLatin1String("/"); up = QFileInfo(up).path())
+        chain.append(up);
     chain.append(QStringLiteral("/"));
     const auto lookInList = [](ByteNameDialog& dialog) {
-        QComboBox* lookIn = QtFileDialogParts(dialog).lookInCombo;
+        QComboBox* lookIn = dialog.parts().lookIn;
         QTest::mouseClick(lookIn, Qt::LeftButton);
+        (void)QTest::qWaitFor([lookIn] { return lookIn->view()->isVisible(); });
         QStringList items;
         for (int i = 0; i < lookIn->count(); ++i) {
             items.append(lookIn->itemText(i));
@@ -518,20 +668,15 @@ void ByteNamesTest::lookInListReadsEveryFolderUp()
         QCOMPARE(items.count(QStringLiteral("/")), 1);
         QVERIFY2(!items.join(QLatin1Char(' ')).contains(QStringLiteral("descriptor")), qPrintable(items.join(QLatin1Char(' '))));
         // Chosen in the list, a folder above is entered.
-        QComboBox* lookIn = QtFileDialogParts(dialog).lookInCombo;
+        QComboBox* lookIn = dialog.parts().lookIn;
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(lookIn->view(), Qt::Key_Down);
         QTest::keyClick(lookIn->view(), Qt::Key_Return);
-        QCOMPARE(bytes(dialog.shownFolder()), bytes(at("f")));
+        QTRY_COMPARE(bytes(dialog.shownFolder()), bytes(at("f")));
         for (const auto& [name, rows] : {std::pair{"フォルダ", 1}, {"子", 1}, {"孫", 1}, {"x.asx", 1}})
             chooseByKeys(dialog, QString::fromUtf8(name), rows);
     });
     QCOMPARE(MemoText(*part<MemoEdit>(*form, "Memo1")).text(), std::string("deep\r\n"));
-    // What Qt keeps for the next dialog.
-    const QStringList kept = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).value(QStringLiteral("FileDialog/history")).toStringList();
-    QVERIFY(!kept.isEmpty());
-    for (const QString& url : kept)
-        QVERIFY2(!url.contains(QStringLiteral("/proc/")) && QFileInfo(QUrl(url).toLocalFile()).isDir(), qPrintable(url));
 
     run(&TForm1::C1Click, [&](ByteNameDialog& dialog) {
         QCOMPARE(bytes(dialog.shownFolder()), bytes(deep));
@@ -544,7 +689,8 @@ void ByteNamesTest::lookInListReadsEveryFolderUp()
 
 // While the dialog is open, names made and removed in its folder come and
 // go in the list, Shift-JIS ones as UTF-8 ones; hidden ones show with the
-// hidden files, as the view's menu shows them.
+// hidden files, as the view's menu shows them. A row chosen stays chosen
+// while the folder is read again around it.
 void ByteNamesTest::rowsFollowTheFolder()
 {
     const auto shows = [](ByteNameDialog& dialog, const QString& name) {
@@ -569,26 +715,33 @@ void ByteNamesTest::rowsFollowTheFolder()
             {[&] { std::filesystem::remove(at(kA + ".asx")); }, QStringLiteral("あ.asx"), false},
             {[&] { std::filesystem::rename(at(kA + kI + ".asx"), at(kI + kA + ".asx")); }, QStringLiteral("いあ.asx"), true},
             {[&] { writeBytes(at("." + kTeSuTo + ".asx"), "hidden\n"); }, QStringLiteral(".テスト.asx"), false},
-            {[&] { dialog.setFilter(dialog.filter() | QDir::Hidden); }, QStringLiteral(".テスト.asx"), true},
-            {[&] { dialog.setFilter(dialog.filter() & ~QDir::Hidden); }, QStringLiteral(".テスト.asx"), false},
+            {[&] { dialog.setShowHidden(true); }, QStringLiteral(".テスト.asx"), true},
+            {[&] { dialog.setShowHidden(false); }, QStringLiteral(".テスト.asx"), false},
         };
+        QAbstractItemView* view = shownView(dialog);
+        view->setCurrentIndex(dialog.rows().indexOf(kTeSuTo + ".asx"));
+        const auto chosen = [&] {
+            const QModelIndexList rows = view->selectionModel()->selectedRows();
+            return rows.size() == 1 ? dialog.rows().row(rows.constFirst())->name : std::string();
+        };
+        QSignalSpy reads(&dialog.rows(), &FolderModel::listed);
         for (const Change& change : changes) {
+            const qsizetype before = reads.count();
             change.make();
-            // A row that must not show is given the time one would take to.
-            const bool settled = QTest::qWaitFor([&] { return shows(dialog, change.name) == change.shown; }, 5000);
-            if (!change.shown)
-                QTest::qWait(300);
-            QVERIFY2(settled && shows(dialog, change.name) == change.shown, qPrintable(change.name));
+            // Judged once the folder was read again after the change.
+            QTRY_VERIFY_WITH_TIMEOUT(reads.count() > before, 5000);
+            QTRY_VERIFY2_WITH_TIMEOUT(shows(dialog, change.name) == change.shown, qPrintable(change.name), 5000);
+            QCOMPARE(bytes(chosen()), bytes(kTeSuTo + ".asx"));
+            QCOMPARE(nameField(dialog)->text(), QStringLiteral("テスト.asx"));
         }
         QVERIFY(!shows(dialog, QStringLiteral("あい.asx")));
     });
 }
 
-// Qt 6.8 lists a folder only up to its first name that is no UTF-8, and
-// its model then drops the rows of every name it did not list. A tmpfs
-// lists the newest name first: a Shift-JIS name made last hides all the
-// others, the folder shown below among them, whenever Qt lists again.
-void ByteNamesTest::keptWhereQtsListingStops()
+// A tmpfs lists the newest name first: a Shift-JIS name made last comes
+// before every other one, in the folder shown and in the one above it.
+// Each listing of the folder shown, again and again, keeps every row.
+void ByteNamesTest::keptOnATmpfsListingNewestFirst()
 {
     if (!privateMounts_)
         QSKIP("a tmpfs of the test's own needs root");
@@ -610,18 +763,11 @@ void ByteNamesTest::keptWhereQtsListingStops()
         names.sort();
         return names;
     };
-    // Once Qt's model has listed the folder again with `made` in it.
+    // Once the folder shown was read again with `made` in it.
     const auto relisted = [&](ByteNameDialog& dialog, const std::string& made) {
-        writeBytes(fresh + "/" + made, "new\n");
-        auto* files = qobject_cast<QFileSystemModel*>(qobject_cast<QAbstractProxyModel*>(shownView(dialog)->model())->sourceModel());
-        const QModelIndex folderIndex = files->index(freshText);
-        QVERIFY(QTest::qWaitFor([&] {
-            for (int row = 0; row < files->rowCount(folderIndex); ++row)
-                if (files->index(row, 0, folderIndex).data().toString() == QString::fromStdString(made))
-                    return true;
-            return false;
-        }, 10000));
-        QTest::qWait(300);
+        QSignalSpy reads(&dialog.rows(), &FolderModel::listed);
+        writeBytes(dialog.shownFolder() + "/" + made, "new\n");
+        QTRY_VERIFY_WITH_TIMEOUT(!reads.isEmpty() && dialog.rows().indexOf(made).isValid(), 10000);
     };
     run(&TForm1::C1Click, [&](ByteNameDialog& dialog) {
         typeName(dialog, freshText + QLatin1Char('/'));
@@ -631,12 +777,12 @@ void ByteNamesTest::keptWhereQtsListingStops()
         QCOMPARE(bytes(dialog.shownFolder()), bytes(fresh + "/sub"));
         relisted(dialog, "c.asx");
         QCOMPARE(bytes(dialog.shownFolder()), bytes(fresh + "/sub"));
-        QVERIFY2(QTest::qWaitFor([&] { return rowsOf(dialog) == QStringList({"inner.asx", "い.asx"}); }, 5000),
-                 qPrintable(rowsOf(dialog).join(QLatin1Char(' '))));
+        QCOMPARE(rowsOf(dialog), QStringList({"c.asx", "inner.asx", "い.asx"}));
         QTest::keyClick(shownView(dialog), Qt::Key_Backspace);
         QCOMPARE(bytes(dialog.shownFolder()), bytes(fresh));
         relisted(dialog, "d.asx");
-        const QStringList all = {"b.asx", "c.asx", "d.asx", "sub", "あ.asx"};
+        relisted(dialog, "\x82\xA4.asx"); // う
+        const QStringList all = {"b.asx", "d.asx", "sub", "あ.asx", "う.asx"};
         QVERIFY2(QTest::qWaitFor([&] { return rowsOf(dialog) == all; }, 5000), qPrintable(rowsOf(dialog).join(QLatin1Char(' '))));
         chooseByKeys(dialog, QStringLiteral("b.asx"), 5);
     });

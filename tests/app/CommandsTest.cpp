@@ -299,7 +299,8 @@ void CommandsTest::dialogStandsCentredAThirdDown()
     DialogDriver user{QString()};
     form->C1Click();
     const QRect monitor = form->screen()->geometry();
-    const QRect dialog = user.seen().geometry;
+    // By its outer edges, the frame counting.
+    const QRect dialog = user.seen().frame;
     QCOMPARE(dialog.x(), monitor.x() + (monitor.width() - dialog.width()) / 2);
     QCOMPARE(dialog.y(), monitor.y() + (monitor.height() - dialog.height()) / 3);
 }

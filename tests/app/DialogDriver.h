@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ModalAnswerer.h"
-#include "platform/QtFileDialogParts.h"
+#include "text/NameText.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -24,6 +24,7 @@ public:
         int fileType = 0;      // 1-based
         QStringList fileTypes;
         QRect geometry;
+        QRect frame;           // with the window manager's frame
         QStringList questions; // texts of message boxes seen
         QString nameSet;       // the name field once the name was set in it
     };
@@ -48,25 +49,24 @@ private:
             QMetaObject::invokeMethod(lastDialog_, &QDialog::reject, Qt::QueuedConnection);
     }
 
-    void fill(QFileDialog& dialog) override
+    void fill(ByteNameDialog& dialog) override
     {
         lastDialog_ = &dialog;
-        const QtFileDialogParts parts(dialog);
-        QLineEdit* nameEdit = parts.fileNameEdit;
-        QComboBox* types = parts.fileTypeCombo;
+        QLineEdit* nameEdit = dialog.parts().nameEdit;
+        QComboBox* types = dialog.parts().fileTypes;
         seen_.dialog = true;
-        seen_.proposedPath = nameEdit->text().isEmpty() ? QString() : dialog.directory().filePath(nameEdit->text());
+        seen_.proposedPath = nameEdit->text().isEmpty() ? QString() : QDir(QString::fromStdU16String(pellorin::nameText(dialog.shownFolder()))).filePath(nameEdit->text());
         seen_.fileType = types->currentIndex() + 1;
         for (int i = 0; i < types->count(); ++i)
             seen_.fileTypes.append(types->itemText(i));
         seen_.geometry = dialog.geometry();
+        seen_.frame = dialog.frameGeometry();
         if (name_.isEmpty()) {
             dialog.reject();
             return;
         }
         if (fileType_ > 0) {
             types->setCurrentIndex(fileType_ - 1);
-            emit types->activated(fileType_ - 1);
         }
         nameEdit->setText(name_);
         seen_.nameSet = nameEdit->text();
@@ -78,6 +78,6 @@ private:
     QString name_;
     int fileType_;
     bool replace_;
-    QPointer<QFileDialog> lastDialog_;
+    QPointer<ByteNameDialog> lastDialog_;
     Seen seen_;
 };

@@ -4,12 +4,11 @@
 // The size, type and date, a folder's type too, read as on a Japanese desktop whatever the
 // session's locale: CTest runs these under Japanese, C and English locales.
 #include "FormFixture.h"
-#include "platform/QtFileDialogParts.h"
+#include "dialogs/ByteNameDialog.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -43,15 +42,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show)
-            if (auto* dialog = qobject_cast<QFileDialog*>(watched))
+            if (auto* dialog = qobject_cast<ByteNameDialog*>(watched))
                 QMetaObject::invokeMethod(this, [this, dialog] { look(*dialog); }, Qt::QueuedConnection);
         return false;
     }
 
 private:
-    void look(QFileDialog& dialog)
+    void look(ByteNameDialog& dialog)
     {
-        QTreeView* view = QtFileDialogParts(dialog).treeView;
+        QTreeView* view = dialog.parts().details;
         seen_.listed = QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }, 10000);
         noteTypicalFile(*view);
         const QAbstractItemView* items = view; // its column hint is public there

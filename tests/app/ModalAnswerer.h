@@ -2,7 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFileDialog>
+#include "dialogs/ByteNameDialog.h"
+
 #include <QMessageBox>
 #include <QPointer>
 
@@ -14,7 +15,7 @@ public:
 
 protected:
     virtual void answer(QMessageBox& box) = 0;
-    virtual void fill(QFileDialog& dialog) = 0;
+    virtual void fill(ByteNameDialog& dialog) = 0;
 
     // Acts once the window has shown and its modal loop runs: a queued call
     // is delivered inside that loop.
@@ -24,8 +25,8 @@ protected:
             return false;
         if (auto* box = qobject_cast<QMessageBox*>(watched))
             QMetaObject::invokeMethod(this, [this, box = QPointer<QMessageBox>(box)] { if (box) answer(*box); }, Qt::QueuedConnection);
-        else if (auto* dialog = qobject_cast<QFileDialog*>(watched))
-            QMetaObject::invokeMethod(this, [this, dialog = QPointer<QFileDialog>(dialog)] { if (dialog) fill(*dialog); }, Qt::QueuedConnection);
+        else if (auto* dialog = qobject_cast<ByteNameDialog*>(watched))
+            QMetaObject::invokeMethod(this, [this, dialog = QPointer<ByteNameDialog>(dialog)] { if (dialog) fill(*dialog); }, Qt::QueuedConnection);
         return false;
     }
 };

@@ -10,7 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
+#include "dialogs/ByteNameDialog.h"
 #include <QMessageBox>
 #include <QTimer>
 
@@ -58,7 +58,7 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && (qobject_cast<QFileDialog*>(watched) || qobject_cast<QMessageBox*>(watched)))
+        if (event->type() == QEvent::Show && (qobject_cast<ByteNameDialog*>(watched) || qobject_cast<QMessageBox*>(watched)))
             QTimer::singleShot(0, sayReady);
         return false;
     }

@@ -36,6 +36,9 @@ TEST(Messages, EveryFailureInTheUsersWords)
         // A file of /proc or /sys, whatever its kind.
         {Failure::kernelFile(FailureKind::Create, 0x9fa0, file),
          "ファイル \"/srv/asx/a.asx\". カーネルが作る仮想ファイルです を作成できません"},
+        // A file dialog's rename and delete.
+        {Failure(FailureKind::Rename, EEXIST, file), "ファイル \"/srv/asx/a.asx\". ファイルが存在します の名前を変更できません"},
+        {Failure(FailureKind::Remove, ENOTEMPTY, "/srv/asx"), "ファイル \"/srv/asx\". ディレクトリは空ではありません を削除できません"},
         {Failure(FailureKind::Read, EIO, file), "ファイル \"/srv/asx/a.asx\". 入力/出力エラーです を読み込めません"},
         {Failure(FailureKind::ShortRead, 0, file), "ファイル \"/srv/asx/a.asx\". 読み込み中にファイルが短くなりました"},
         {Failure(FailureKind::TooLarge, 0, file), "ファイル \"/srv/asx/a.asx\". 2 GB 以上のファイルは読み込めません"},

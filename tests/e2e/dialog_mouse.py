@@ -1,6 +1,11 @@
 """The file dialogs' mouse roads, taken with a real X mouse under IceWM: a
 row clicked, then the dialog's button (and はい to the replace question),
 uses the file or folder of the row clicked, whatever its name's bytes.
+In a folder of UTF-8 and Shift-JIS names, each is a row of the same kind:
+clicked as soon as the folder shows, sorted together by each column, reached
+by typing, renamed (F2) and deleted (Delete); a new folder named there is
+made under its name while the dialog stays; the look-in list opens by a
+click and shows the whole path of a Shift-JIS folder.
 Rows and buttons are found on screen through the accessibility tree: where
 each sits in its window, as AT-SPI says, and where that window is, as the
 X server says. The files' bytes are compared afterwards, and a load is
@@ -390,6 +395,18 @@ class Dialog:
     def gone(self):
         return not self.program.dialog(self.kind) and not x_window(TITLES[self.kind])
 
+    def rows(self):
+        """The name cells top to bottom, each with the size on its line."""
+        return [(c.name, size) for c, size in sorted(self.files(), key=lambda cell: extents(cell[0])[1])]
+
+    def look_in(self):
+        found = [c for c in find(self.node, pyatspi.ROLE_COMBO_BOX) if showing(c) and not c.name.endswith("(*.asx)")]
+        return found[0] if len(found) == 1 else None
+
+    def name_field(self):
+        found = [t for t in find(self.node, pyatspi.ROLE_TEXT) if showing(t) and t.getState().contains(pyatspi.STATE_EDITABLE)]
+        return found[-1] if found else None
+
 
 def shown(name):
     try:
@@ -463,6 +480,146 @@ def file_cases(folder, program, template):
         expected = contents.decode("cp932").replace("\r\n", "\n")
         check(wait_for(lambda: program.editor_text() == expected, 20) is True, f"{case}: the page shows that file")
         check(not program.alerts(), f"{case}: no message")
+
+
+# The list's folder: a name of each kind, each file of its own size, and a
+# Shift-JIS folder with a file in it.
+LIST_FILES = {"内部.asx".encode("cp932"): 70, "テスト.asx".encode("cp932"): 74, b"a.asx": 73, "あ.asx".encode(): 76,
+              b"b.asx": 71}
+LIST_FOLDER = "別".encode("cp932")
+
+
+def settled(dialog, what):
+    """The rows once the list shows the same for a moment."""
+    seen = []
+
+    def probe():
+        rows = dialog.rows()
+        seen.append(rows)
+        return rows if len(seen) >= 3 and rows and seen[-3:].count(rows) == 3 else None
+    time.sleep(0.5)
+    return need(what, probe, 30)
+
+
+def sizes_of(rows):
+    return [int(re.match(r"\d+", size).group()) for _, size in rows if re.match(r"\d+", size)]
+
+
+def italic(cell_name):
+    return "（Shift-JIS の名前の" in cell_name
+
+
+def list_cases(folder, program):
+    lists = os.path.join(folder, "list")
+    os.mkdir(lists)
+    for name, size in LIST_FILES.items():
+        with open(at(lists, name), "wb") as f:
+            f.write(b"x" * size)
+    os.mkdir(at(lists, LIST_FOLDER))
+    with open(at(lists, LIST_FOLDER, b"inside.asx"), "wb") as f:
+        f.write(b"inside")
+    dialog = program.open_dialog("save")
+    dialog.type_name(lists + "/", "list: its path typed")
+    xdotool("key", "Return")
+
+    case = "list: an italic row clicked as soon as the folder shows"
+    row = need(f"{case}: no row of size 70", lambda: dialog.row_of_size(70), 20)
+    dialog.click_row(row, case)
+    check(True, case)
+
+    case = "list: sorted by each column, both ways, the italic rows among the others"
+    headers = need(f"{case}: no column headers", lambda: [h for h in find(dialog.node, pyatspi.ROLE_TABLE_COLUMN_HEADER)
+                                                          if showing(h)])
+    for header in headers:
+        dialog.click(header)
+        first = settled(dialog, f"{case}: no rows after {header.name}")
+        dialog.click(header)
+        second = settled(dialog, f"{case}: no rows after {header.name} again")
+        check([n for n, _ in second] == [n for n, _ in reversed(first)],
+              f"{case}: {header.name} again is the order reversed ({[n for n, _ in first]} / {[n for n, _ in second]})")
+        if header.name == "サイズ":
+            sizes = sizes_of(first)
+            check(sizes == sorted(sizes) or sizes == sorted(sizes, reverse=True),
+                  f"{case}: by size, every file in order of its size ({sizes})")
+            kinds = "".join("i" if italic(n) else "p" for n, size in first if size)
+            check("ip" in kinds and "pi" in kinds, f"{case}: italic and plain rows among each other ({kinds})")
+            folders = [i for i, (_, size) in enumerate(first) if not size]
+            check(folders in ([0], [len(first) - 1]), f"{case}: the folder first or last ({first})")
+    # Back to names ascending, as the dialog opened: the folder first.
+    name_header = [h for h in headers if h.name == "名前"][0]
+    dialog.click(name_header)
+    if settled(dialog, f"{case}: no rows by name")[0][1]:
+        dialog.click(name_header)
+
+    case = "list: 内 typed in the list reaches the italic 内部.asx"
+    dialog.click_row(need(f"{case}: no row a.asx", lambda: dialog.row_named("a.asx")), case)
+    xdotool("type", "--delay", "300", "内")
+    check(wait_for(lambda: [c.name for c in dialog.selected()] and dialog.selected()[0].name.startswith("内部.asx"), 10)
+          is True, f"{case} ({[c.name for c in dialog.selected()]})")
+
+    case = "list: the italic テスト.asx renamed by F2"
+    dialog.click_row(need(f"{case}: no row of size 74", lambda: dialog.row_of_size(74)), case)
+    xdotool("key", "F2")
+    time.sleep(1)
+    xdotool("key", "ctrl+a")
+    xdotool("type", "renamed.asx")
+    xdotool("key", "Return")
+    renamed = at(lists, b"renamed.asx")
+    check(wait_for(lambda: os.path.exists(renamed) and os.path.getsize(renamed) == 74, 10) is True
+          and not os.path.exists(at(lists, "テスト.asx".encode("cp932"))), f"{case}: renamed on disk, its bytes kept")
+    check(wait_for(lambda: dialog.row_named("renamed.asx"), 10) is not None and not dialog.gone(),
+          f"{case}: its row reads the new name, the dialog stays")
+    field = need(f"{case}: no name field", dialog.name_field)
+    check(wait_for(lambda: field.queryText().getText(0, -1) == "renamed.asx", 10) is True,
+          f"{case}: the name field follows ({field.queryText().getText(0, -1)!r})")
+
+    case = "list: the italic 内部.asx deleted by Delete, はい"
+    dialog.click_row(need(f"{case}: no row of size 70", lambda: dialog.row_of_size(70)), case)
+    xdotool("key", "Delete")
+    alert = need(f"{case}: no question", lambda: program.alerts()[0], 20)
+    click(alert, need(f"{case}: no はい", lambda: [b for b in find(alert, pyatspi.ROLE_PUSH_BUTTON) if b.name.startswith("はい")][0]))
+    check(wait_for(lambda: not os.path.exists(at(lists, "内部.asx".encode("cp932"))), 10) is True, f"{case}: gone from disk")
+    check(wait_for(lambda: dialog.row_of_size(70) is None, 10) is True and not dialog.gone(), f"{case}: its row gone, the dialog stays")
+    check(wait_for(lambda: field.queryText().getText(0, -1) == "", 10) is True,
+          f"{case}: the name field no longer names it ({field.queryText().getText(0, -1)!r})")
+
+    case = "list: a new folder named sub3"
+    new = need(f"{case}: no new folder button", lambda: [b for b in find(dialog.node, pyatspi.ROLE_PUSH_BUTTON)
+                                                        if "新しいフォルダ" in b.name and showing(b)][0])
+    dialog.click(new)
+    need(f"{case}: no new folder made", lambda: [n for n in os.listdir(lists) if n.startswith("新しいフォルダ")], 10)
+    time.sleep(1)
+    xdotool("type", "sub3")
+    xdotool("key", "Return")
+    check(wait_for(lambda: os.path.isdir(os.path.join(lists, "sub3")), 10) is True
+          and not [n for n in os.listdir(lists) if n.startswith("新しいフォルダ")], f"{case}: made under its name ({os.listdir(lists)})")
+    check(wait_for(lambda: dialog.row_of_size(73), 10) is not None, f"{case}: the dialog still shows the folder it was in")
+    dialog.type_name("x.asx", case)
+    xdotool("key", "Return")
+    need(f"{case}: the dialog stayed after x.asx and Return", dialog.gone, 20)
+    check(wait_for(lambda: os.path.exists(os.path.join(lists, "x.asx")), 10) is True and not program.alerts(),
+          f"{case}: x.asx saved in the folder shown, nothing said")
+
+    case = "list: the look-in list clicked"
+    dialog = program.open_dialog("open")
+    look_in = need(f"{case}: no look-in list", dialog.look_in)
+    check(look_in.name == lists, f"{case}: it shows the whole path ({look_in.name!r})")
+    dialog.click(look_in)
+    opened = wait_for(lambda: popups(program), 5)
+    time.sleep(1)
+    check(bool(opened) and bool(popups(program)), f"{case}: its list opened and stayed open")
+    xdotool("key", "Escape")
+    need(f"{case}: the list stayed after Escape", lambda: not popups(program), 10)
+    case = "list: the Shift-JIS folder 別 entered"
+    row = dialog.steady(lambda: dialog.row_named("別"), f"{case}: no row 別")
+    x, y, w, h = on_screen(dialog.node, row)
+    xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+    xdotool("click", "--repeat", "2", "--delay", "80", "1")
+    need(f"{case}: not entered", lambda: dialog.row_named("inside.asx"), 20)
+    check(wait_for(lambda: dialog.look_in() and dialog.look_in().name == lists + "/別", 10) is True,
+          f"{case}: the look-in list shows its whole path ({dialog.look_in().name if dialog.look_in() else None!r})")
+    dialog.click(need(f"{case}: no キャンセル", lambda: dialog.button("キャンセル")))
+    need(f"{case}: the dialog stayed after キャンセル", dialog.gone)
 
 
 def drop_down_case(program, kind):
@@ -553,6 +710,9 @@ def main():
                 program = Program(pellorin, folder, scratch)
                 folder_case(folder, program, kind, name)
                 program.end()
+        program = Program(pellorin, folder, scratch)
+        list_cases(folder, program)
+        program.end()
         program = None
     except Failed as failure:
         check(False, str(failure))

@@ -124,6 +124,11 @@ def by_orca(version, **said):
     return named[-1][1] if named else said.get("both")
 
 
+# The folder the dialogs open in, and when its files were written (as the
+# list shows it).
+NAMES_TIME = (time.mktime((2026, 12, 12, 17, 49, 0, 0, 0, -1)), "2026/12/12 17:49")
+
+
 def steps(scratch, orca):
     """Keys, and what Orca says to them: every utterance, in order."""
     missing = os.path.join(scratch, "missing.asx")
@@ -201,6 +206,17 @@ def steps(scratch, orca):
         {"name": "Alt+F", "keys": ["alt+f"], "speech": menu_opened},
         # The dialog once.
         {"name": "1", "keys": ["1"], "speech": ["開く ダイアログ" + stop] + name_field},
+        # Into the list, and down onto its second row, a Shift-JIS name: as
+        # the row shows it, and what kind of name it is.
+        {"name": "Shift+Tab into the list", "keys": ["shift+Tab"], "speech": ["ファイル ツリー."],
+         "open48": "not yet heard on Orca 48"},
+        {"name": "Down onto the italic row", "keys": ["Down"],
+         "speech": ["テスト.asx（Shift-JIS の名前のファイル）", "7 バイト.", "Microsoft ASX プレイリスト.", NAMES_TIME[1] + "."],
+         "open48": "not yet heard on Orca 48"},
+        {"name": "Escape from the dialog", "keys": ["Escape"], "speech": [frame] + back_in_the_editor_at_line_3,
+         "or": by_orca(orca, orca43=None, orca48=["Pellorin v1201"] + back_in_the_editor_at_line_3)},
+        {"name": "Alt+F", "keys": ["alt+f"], "speech": menu_opened},
+        {"name": "1", "keys": ["1"], "speech": ["開く ダイアログ" + stop] + name_field},
         # The message once. Orca 48 takes a name change of the button late,
         # after the focus, and on a loaded machine then says the button
         # twice: it is not told of one.
@@ -275,7 +291,15 @@ def main():
         spawn("orca-out", ["orca", "--debug-file=" + orca_log.path], env=dict(os.environ, GSETTINGS_BACKEND="keyfile"))
         need("Orca did not speak", lambda: orca_log.spoken(), 60)
         started = orca_log.size()
-        app = spawn("app", [pellorin], env=dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
+        # The dialogs open in the program's folder: one that holds a
+        # Shift-JIS name.
+        names = os.path.join(scratch, "names")
+        os.makedirs(names, exist_ok=True)
+        for name in [b"a.asx", "テスト.asx".encode("cp932")]:
+            with open(os.path.join(names.encode(), name), "wb") as f:
+                f.write(b"<ASX>\r\n")
+            os.utime(os.path.join(names.encode(), name), (NAMES_TIME[0], NAMES_TIME[0]))
+        app = spawn("app", [pellorin], cwd=names, env=dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
         need("no window", lambda: subprocess.run(
             ["xdotool", "search", "--onlyvisible", "--name", f"^{window_title}$"],
             capture_output=True, text=True).stdout.strip())

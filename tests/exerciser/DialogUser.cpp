@@ -1,19 +1,17 @@
 #include "DialogUser.h"
 
 #include "dialogs/ByteNameDialog.h"
-#include "platform/QtFileDialogParts.h"
 
 #include "files/FolderNames.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QFileSystemModel>
+#include "dialogs/FolderModel.h"
 #include <QFont>
 #include <QInputMethodEvent>
 #include <QTest>
 #include <QTreeView>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -59,17 +57,16 @@ void DialogUser::answer(QMessageBox& box)
     (ok ? ok : box.buttons().constFirst())->click();
 }
 
-void DialogUser::fill(QFileDialog& dialog)
+void DialogUser::fill(ByteNameDialog& dialog)
 {
     ++dialogs_;
     connect(&dialog, &QDialog::finished, this, [this, &dialog](int result) {
         confirmed_ = result == QDialog::Accepted;
-        auto* bytes = qobject_cast<ByteNameDialog*>(&dialog);
-        returned_ = confirmed_ && bytes ? bytes->chosenPath() : std::string();
+        returned_ = confirmed_ ? dialog.chosenPath() : std::string();
     });
     // Typed with the focus in the name field, as a person types: only then
     // does the dialog drop the proposed file from its list's selection.
-    QLineEdit* nameEdit = QtFileDialogParts(dialog).fileNameEdit;
+    QLineEdit* nameEdit = dialog.parts().nameEdit;
     // The platform window turns active first, the application's active
     // window (which setFocus asks for) after it.
     dialog.activateWindow();
@@ -80,7 +77,7 @@ void DialogUser::fill(QFileDialog& dialog)
         qWarning("the name field has no focus");
     if (byRow_) {
         clickRow(dialog);
-        QMetaObject::invokeMethod(this, [this, dialog = QPointer<QFileDialog>(&dialog)] { cancelIfStillOpen(dialog); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, dialog = QPointer<ByteNameDialog>(&dialog)] { cancelIfStillOpen(dialog); }, Qt::QueuedConnection);
         return;
     }
     if (path_.contains(QStringLiteral("/twins/"))) {
@@ -98,26 +95,25 @@ void DialogUser::fill(QFileDialog& dialog)
     // Posted: a replace question opens inside the key press.
     QCoreApplication::postEvent(nameEdit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
     QCoreApplication::postEvent(nameEdit, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
-    QMetaObject::invokeMethod(this, [this, dialog = QPointer<QFileDialog>(&dialog)] { cancelIfStillOpen(dialog); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, dialog = QPointer<ByteNameDialog>(&dialog)] { cancelIfStillOpen(dialog); }, Qt::QueuedConnection);
 }
 
 // Types the folder's path and Enter, then clicks the planned row and the
 // dialog's Open or Save button (posted: a question opens inside the click).
-void DialogUser::clickRow(QFileDialog& dialog)
+void DialogUser::clickRow(ByteNameDialog& dialog)
 {
-    const QtFileDialogParts parts(dialog);
+    const ByteNameDialog::Parts& parts = dialog.parts();
     const QString folder = path_.section(QLatin1Char('/'), 0, -2);
-    parts.fileNameEdit->setText(folder + QLatin1Char('/'));
-    QTest::keyClick(parts.fileNameEdit, Qt::Key_Return);
-    QAbstractItemView* view = parts.treeView && parts.treeView->isVisible() ? static_cast<QAbstractItemView*>(parts.treeView) : parts.listView;
+    parts.nameEdit->setText(folder + QLatin1Char('/'));
+    QTest::keyClick(parts.nameEdit, Qt::Key_Return);
+    QAbstractItemView* view = dialog.shownView();
     const QString hex = QString::fromLatin1(QByteArray::fromStdString(pellorin::nameOf(bytes_)).toHex(' ').toUpper());
     QModelIndex row;
     (void)QTest::qWaitFor([&] {
         for (int i = 0; i < view->model()->rowCount(view->rootIndex()) && !row.isValid(); ++i) {
             const QModelIndex index = view->model()->index(i, 0, view->rootIndex());
-            const bool italic = index.data(Qt::FontRole).value<QFont>().italic();
-            if (italic ? index.data(Qt::ToolTipRole).toString().endsWith(hex)
-                       : QFile::encodeName(index.data(QFileSystemModel::FilePathRole).toString()).toStdString() == bytes_)
+            const pellorin::FolderRow* entry = dialog.rows().row(index);
+            if (entry && dialog.rows().pathOf(*entry) == bytes_)
                 row = index;
         }
         return row.isValid();
@@ -129,12 +125,12 @@ void DialogUser::clickRow(QFileDialog& dialog)
     }
     view->scrollTo(row);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
-    QPushButton* button = parts.buttonBox->button(dialog.acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open : QDialogButtonBox::Save);
+    QPushButton* button = parts.buttons->button(QDialogButtonBox::Ok);
     QMetaObject::invokeMethod(button, [button] { QTest::mouseClick(button, Qt::LeftButton); }, Qt::QueuedConnection);
 }
 
 // While a question is open over the dialog, asks again after it.
-void DialogUser::cancelIfStillOpen(QPointer<QFileDialog> dialog)
+void DialogUser::cancelIfStillOpen(QPointer<ByteNameDialog> dialog)
 {
     if (!dialog || !dialog->isVisible())
         return;

@@ -32,10 +32,10 @@ public:
 
 private:
     void answer(QMessageBox& box) override;
-    void fill(QFileDialog& dialog) override;
-    void cancelIfStillOpen(QPointer<QFileDialog> dialog);
+    void fill(ByteNameDialog& dialog) override;
+    void cancelIfStillOpen(QPointer<ByteNameDialog> dialog);
 
-    void clickRow(QFileDialog& dialog);
+    void clickRow(ByteNameDialog& dialog);
 
     QString path_;
     std::string bytes_;
