@@ -160,18 +160,31 @@ def believed_where_shown(window, top, what):
 placed = set()
 
 
-def on_screen(top, node):
-    """Where node shows, x, y, width, height: where it sits in the window
-    top, as AT-SPI says, from where the X server shows that window. The
-    first time for each window, checks that AT-SPI places it there too."""
+def screen_point(top, x, y):
+    """Where the point x, y of the window top, as AT-SPI says, shows on the
+    X server. The first time for each window, checks that AT-SPI places the
+    window where the X server shows it."""
     window = need(f"no window {top.name} of {extents(top)[2:]} on the X server", lambda: x_window_of(top))
     if (top.getRoleName(), top.name) not in placed:
         placed.add((top.getRoleName(), top.name))
         believed_where_shown(window, top, f"{top.getRoleName()} {top.name}")
     real = x_geometry(window)
     qt = extents(top)
+    return real[0] + x - qt[0], real[1] + y - qt[1]
+
+
+def on_screen(top, node):
+    """Where node shows, x, y, width, height."""
     x, y, w, h = extents(node)
-    return real[0] + x - qt[0], real[1] + y - qt[1], w, h
+    return (*screen_point(top, x, y), w, h)
+
+
+def pointer_to(x, y):
+    """Moves the pointer to x, y and waits until it is there: xdotool's own
+    wait waits for a move, which never comes where it already is."""
+    where = subprocess.run(["xdotool", "getmouselocation"], capture_output=True, text=True, check=True).stdout
+    if re.match(rf"x:{x} y:{y} ", where) is None:
+        xdotool("mousemove", "--sync", str(x), str(y))
 
 
 def click(top, node):
@@ -179,7 +192,7 @@ def click(top, node):
     x, y, w, h = on_screen(top, node)
     if w <= 0 or h <= 0:
         raise Failed(f"{node.name!r} shows nowhere")
-    xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+    pointer_to(x + w // 2, y + h // 2)
     xdotool("click", "1")
 
 
@@ -299,6 +312,7 @@ class Program:
 class Dialog:
     def __init__(self, program, kind):
         self.program, self.kind = program, kind
+        self.tree = None
         # A loaded machine's accessibility bus can hold a question for
         # most of D-Bus's 25 s.
         self.node = wait_for(lambda: program.dialog(kind), 60)
@@ -309,16 +323,40 @@ class Dialog:
     def click(self, node):
         click(self.node, node)
 
-    def files(self):
-        """The list's rows: each name cell with the size shown on its line."""
-        tree = [t for t in find(self.node, pyatspi.ROLE_TREE) if showing(t)][0]
-        header = {h.name: extents(h) for h in find(tree, pyatspi.ROLE_TABLE_COLUMN_HEADER)}
-        cells = [(c, extents(c)) for c in find(tree, pyatspi.ROLE_TABLE_CELL)]
+    def table(self):
+        # A walk through the dialog's whole tree costs seconds: the list
+        # found once is asked again while it shows.
+        if not (self.tree and showing(self.tree)):
+            self.tree = [t for t in find(self.node, pyatspi.ROLE_TREE) if showing(t)][0]
+        return self.tree, self.tree.queryTable()
 
-        def in_column(e, column):
-            return header[column][0] <= e[0] + e[2] // 2 < header[column][0] + header[column][2]
-        sizes = {e[1]: c.name for c, e in cells if in_column(e, "サイズ")}
-        return [(c, sizes.get(e[1], "")) for c, e in cells if in_column(e, "名前") and e[3] > 0]
+    def column(self, table, name):
+        found = [c for c in range(table.nColumns) if table.getColumnHeader(c).name == name]
+        if len(found) != 1:
+            raise Failed(f"no column {name} among {[table.getColumnHeader(c).name for c in range(table.nColumns)]}")
+        return found[0]
+
+    def files(self):
+        """The list's rows top to bottom: each name cell with the size shown
+        on its line. The table's own rows: asking each cell where it shows
+        costs a question on the bus for every cell."""
+        _, table = self.table()
+        name, size = self.column(table, "名前"), self.column(table, "サイズ")
+        return [(table.getAccessibleAt(r, name), table.getAccessibleAt(r, size).name) for r in range(table.nRows)]
+
+    def click_header(self, name, across=0.5):
+        """Clicks a column's header, above its first row, across its width
+        at that fraction. Qt 6.8 gives a header cell no place on the bus;
+        the first row's cell has one. Two clicks at the same place in quick
+        succession would make a double-click, which sorts once."""
+        tree, table = self.table()
+        x, _, w, _ = extents(table.getAccessibleAt(0, self.column(table, name)))
+        top, first = extents(tree)[1], extents(table.getAccessibleAt(0, 0))[1]
+        if first - top < 4:
+            raise Failed(f"no room for the header above the first row ({top}, {first})")
+        real_x, real_y = screen_point(self.node, x + int(w * across), (top + first) // 2)
+        pointer_to(real_x, real_y)
+        xdotool("click", "1")
 
     def row_of_size(self, size):
         found = [c for c, shown in self.files() if re.match(rf"{size}\D", shown)]
@@ -397,7 +435,7 @@ class Dialog:
 
     def rows(self):
         """The name cells top to bottom, each with the size on its line."""
-        return [(c.name, size) for c, size in sorted(self.files(), key=lambda cell: extents(cell[0])[1])]
+        return [(c.name, size) for c, size in self.files()]
 
     def look_in(self):
         found = [c for c in find(self.node, pyatspi.ROLE_COMBO_BOX) if showing(c) and not c.name.endswith("(*.asx)")]
@@ -489,15 +527,19 @@ LIST_FILES = {"内部.asx".encode("cp932"): 70, "テスト.asx".encode("cp932"):
 LIST_FOLDER = "別".encode("cp932")
 
 
-def settled(dialog, what):
-    """The rows once the list shows the same for a moment."""
+def settled(dialog, before, what):
+    """The rows once a click has sorted them anew: read the same twice, and
+    other than before, or, where the new order happens to be the old one,
+    the same for 3 s."""
     seen = []
+    start = time.monotonic()
 
     def probe():
         rows = dialog.rows()
         seen.append(rows)
-        return rows if len(seen) >= 3 and rows and seen[-3:].count(rows) == 3 else None
-    time.sleep(0.5)
+        if not rows or len(seen) < 2 or seen[-2] != rows:
+            return None
+        return rows if rows != before or time.monotonic() - start > 3 else None
     return need(what, probe, 30)
 
 
@@ -528,16 +570,15 @@ def list_cases(folder, program):
     check(True, case)
 
     case = "list: sorted by each column, both ways, the italic rows among the others"
-    headers = need(f"{case}: no column headers", lambda: [h for h in find(dialog.node, pyatspi.ROLE_TABLE_COLUMN_HEADER)
-                                                          if showing(h)])
-    for header in headers:
-        dialog.click(header)
-        first = settled(dialog, f"{case}: no rows after {header.name}")
-        dialog.click(header)
-        second = settled(dialog, f"{case}: no rows after {header.name} again")
+    for header in ["名前", "サイズ", "タイプ", "更新日"]:
+        before = dialog.rows()
+        dialog.click_header(header, 1 / 3)
+        first = settled(dialog, before, f"{case}: no rows after {header}")
+        dialog.click_header(header, 2 / 3)
+        second = settled(dialog, first, f"{case}: no rows after {header} again")
         check([n for n, _ in second] == [n for n, _ in reversed(first)],
-              f"{case}: {header.name} again is the order reversed ({[n for n, _ in first]} / {[n for n, _ in second]})")
-        if header.name == "サイズ":
+              f"{case}: {header} again is the order reversed ({[n for n, _ in first]} / {[n for n, _ in second]})")
+        if header == "サイズ":
             sizes = sizes_of(first)
             check(sizes == sorted(sizes) or sizes == sorted(sizes, reverse=True),
                   f"{case}: by size, every file in order of its size ({sizes})")
@@ -546,10 +587,12 @@ def list_cases(folder, program):
             folders = [i for i, (_, size) in enumerate(first) if not size]
             check(folders in ([0], [len(first) - 1]), f"{case}: the folder first or last ({first})")
     # Back to names ascending, as the dialog opened: the folder first.
-    name_header = [h for h in headers if h.name == "名前"][0]
-    dialog.click(name_header)
-    if settled(dialog, f"{case}: no rows by name")[0][1]:
-        dialog.click(name_header)
+    before = dialog.rows()
+    dialog.click_header("名前")
+    if settled(dialog, before, f"{case}: no rows by name")[0][1]:
+        before = dialog.rows()
+        dialog.click_header("名前", 2 / 3)
+        settled(dialog, before, f"{case}: no rows by name again")
 
     case = "list: 内 typed in the list reaches the italic 内部.asx"
     dialog.click_row(need(f"{case}: no row a.asx", lambda: dialog.row_named("a.asx")), case)
@@ -613,7 +656,7 @@ def list_cases(folder, program):
     case = "list: the Shift-JIS folder 別 entered"
     row = dialog.steady(lambda: dialog.row_named("別"), f"{case}: no row 別")
     x, y, w, h = on_screen(dialog.node, row)
-    xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+    pointer_to(x + w // 2, y + h // 2)
     xdotool("click", "--repeat", "2", "--delay", "80", "1")
     need(f"{case}: not entered", lambda: dialog.row_named("inside.asx"), 20)
     check(wait_for(lambda: dialog.look_in() and dialog.look_in().name == lists + "/別", 10) is True,
@@ -670,6 +713,9 @@ def folder_case(folder, program, kind, name):
 
 def main():
     pellorin, template_path, scratch = sys.argv[1:4]
+    # On a tmpfs only the roads that list a folder: the rest does not read
+    # the file system's order.
+    listing_only = sys.argv[4:] == ["tmpfs"]
     with open(template_path, "rb") as f:
         template = f.read()
     folder = os.path.join(scratch, "folder")
@@ -700,7 +746,7 @@ def main():
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout)
 
         program = Program(pellorin, folder, scratch)
-        for kind in ["open", "save"]:
+        for kind in [] if listing_only else ["open", "save"]:
             drop_down_case(program, kind)
         file_cases(folder, program, template)
         program.end()
@@ -710,9 +756,10 @@ def main():
                 program = Program(pellorin, folder, scratch)
                 folder_case(folder, program, kind, name)
                 program.end()
-        program = Program(pellorin, folder, scratch)
-        list_cases(folder, program)
-        program.end()
+        if not listing_only:
+            program = Program(pellorin, folder, scratch)
+            list_cases(folder, program)
+            program.end()
         program = None
     except Failed as failure:
         check(False, str(failure))

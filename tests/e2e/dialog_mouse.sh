@@ -1,10 +1,11 @@
 #!/bin/bash
 # Runs dialog_mouse.py under IceWM on an X server of its own, in a D-Bus
 # session of its own, with a home of its own and the Japanese locale.
-# With "tmpfs", the scenario's folder is a tmpfs of the test's own, mounted
-# in a private mount namespace (root only; skipped otherwise): Qt 6.8 lists
-# a tmpfs newest name first and stops there at the first name that is no
-# UTF-8, unlike ext4, where the folder lies otherwise.
+# With "tmpfs", the roads that list a folder run again with the folder on a
+# tmpfs of the test's own, mounted in a private mount namespace (root only;
+# skipped otherwise): a tmpfs gives its names newest first, where ext4 gives
+# them in another order (Qt 6.8's own listing stopped there at the first
+# name that is no UTF-8).
 # Usage: dialog_mouse.sh PELLORIN PRINT_TEMPLATE PYTHON3 [tmpfs]
 # Environment: PELLORIN_WINDOW_TITLE (from CMake).
 set -euo pipefail
@@ -52,6 +53,6 @@ timeout 300 "${in_folder_fs[@]}" env -i PELLORIN_PLATFORM_CHECKED="${PELLORIN_PL
     XDG_RUNTIME_DIR="$scratch/run" XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share" \
     XDG_CACHE_HOME="$scratch/home/.cache" LANG=ja_JP.UTF-8 ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
     PELLORIN_WINDOW_TITLE="$PELLORIN_WINDOW_TITLE" \
-    dbus-run-session -- "$python" "$here/dialog_mouse.py" "$pellorin" "$scratch/banner.asx" "$scratch" || status=$?
+    dbus-run-session -- "$python" -u "$here/dialog_mouse.py" "$pellorin" "$scratch/banner.asx" "$scratch" ${filesystem:+"$filesystem"} || status=$?
 [ "$status" = 0 ] || { echo "the program said:"; cat "$scratch/app.log"; } >&2
 exit "$status"
