@@ -207,12 +207,14 @@ def steps(scratch, orca):
         # The dialog once.
         {"name": "1", "keys": ["1"], "speech": ["開く ダイアログ" + stop] + name_field},
         # Into the list, and down onto its second row, a Shift-JIS name: as
-        # the row shows it, and what kind of name it is.
-        {"name": "Shift+Tab into the list", "keys": ["shift+Tab"], "speech": ["ファイル ツリー."],
-         "open48": "not yet heard on Orca 48"},
+        # the row shows it, and what kind of name it is. Orca 48 says the
+        # list's name again after its role.
+        {"name": "Shift+Tab into the list", "keys": ["shift+Tab"],
+         "speech": by_orca(orca, orca43=["ファイル ツリー."], orca48=["ファイル ツリー.", "ファイル"],
+                           orca51=["ファイル ツリー"])},
         {"name": "Down onto the italic row", "keys": ["Down"],
-         "speech": ["テスト.asx（Shift-JIS の名前のファイル）", "7 バイト.", "Microsoft ASX プレイリスト.", NAMES_TIME[1] + "."],
-         "open48": "not yet heard on Orca 48"},
+         "speech": ["テスト.asx（Shift-JIS の名前のファイル）", "7 バイト" + stop51, "Microsoft ASX プレイリスト" + stop51,
+                    NAMES_TIME[1] + stop51]},
         {"name": "Escape from the dialog", "keys": ["Escape"], "speech": [frame] + back_in_the_editor_at_line_3,
          "or": by_orca(orca, orca43=None, orca48=["Pellorin v1201"] + back_in_the_editor_at_line_3)},
         {"name": "Alt+F", "keys": ["alt+f"], "speech": menu_opened},
