@@ -218,7 +218,8 @@ def steps(scratch, orca):
         {"name": "Escape from the dialog", "keys": ["Escape"], "speech": [frame] + back_in_the_editor_at_line_3,
          "or": by_orca(orca, orca43=None, orca48=["Pellorin v1201"] + back_in_the_editor_at_line_3)},
         {"name": "Alt+F", "keys": ["alt+f"], "speech": menu_opened},
-        {"name": "1", "keys": ["1"], "speech": ["開く ダイアログ" + stop] + name_field},
+        {"name": "1", "keys": ["1"], "speech": ["開く ダイアログ" + stop] + name_field,
+         "open51": "Orca 51 says the editor again before the dialog"},
         # The message once. Orca 48 takes a name change of the button late,
         # after the focus, and on a loaded machine then says the button
         # twice: it is not told of one.
