@@ -6,6 +6,7 @@
 #include "desktop/EndOfSession.h"
 #include "window/Faces.h"
 #include "platform/JapaneseLocale.h"
+#include "platform/QtCatalogTexts.h"
 #include "StartupFailure.h"
 #include "platform/TaskbarText.h"
 #include "platform/WindowManagerPlaces.h"
@@ -14,12 +15,9 @@
 
 #include <QIcon>
 #include <QImage>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QPixmap>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTranslator>
 
 #include <csignal>
 #include <cstdio>
@@ -51,38 +49,6 @@ struct Arguments {
     int argc = 1;
     char* argv[2] = {const_cast<char*>("pellorin"), nullptr};
 };
-
-// The user reads Japanese: Qt's own dialogs and questions speak it too,
-// and show sizes, dates and file types as a Japanese desktop does.
-// Qt 6 asks for the file list's "Folder", "Drive" and the like under a
-// context of their own, while its Japanese catalog still files them under
-// the file dialog's.
-class MovedContexts final : public QTranslator {
-public:
-    explicit MovedContexts(const QTranslator& catalog) : catalog_(catalog) {}
-    bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override
-    {
-        if (qstrcmp(context, "QAbstractFileIconProvider") == 0)
-            return catalog_.translate("QFileDialog", source, disambiguation, n);
-        return {};
-    }
-
-private:
-    const QTranslator& catalog_;
-};
-
-void speakJapanese()
-{
-    useJapaneseSystemLocale();
-    static QTranslator qtbase;
-    if (!qtbase.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        return;
-    QCoreApplication::installTranslator(&qtbase);
-    static MovedContexts moved(qtbase);
-    QCoreApplication::installTranslator(&moved);
-}
 
 // Qt's file dialog keeps its history and sidebar in a settings file; the
 // program keeps nothing between runs, so that file lives and dies with it.
@@ -118,7 +84,8 @@ void prepareApplication(const QString& fontsDir)
     QApplication::setStyle(createClassicStyle());
     QApplication::setWindowIcon(QPixmap::fromImage(QImage(pellorin_xpm)));
     chooseLayoutFace(fontsDir);
-    speakJapanese();
+    useJapaneseSystemLocale();
+    installQtJapaneseCatalog();
     keepNoSettings();
     checkWindowManagerPlaces();
 }

@@ -2,6 +2,7 @@
 
 #include "editor/MemoEdit.h"
 #include "platform/AtSpiEvents.h"
+#include "platform/NotAsExpected.h"
 #include "platform/QuietedEvents.h"
 #include "platform/TextRangeExtents.h"
 #include "accessibility/EditorAccessible.h"
@@ -179,9 +180,12 @@ void installScreenReaderSupport()
 
 void describePagesForAssistiveTechnology(QTabWidget& pages)
 {
-    // The stack that holds the pages, spoken on the way into a page.
+    // The stack that holds the pages, spoken on the way into a page: Qt's
+    // own, which it does not give out.
     if (auto* stack = pages.findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly))
         stack->setAccessibleName(QStringLiteral("ページ"));
+    else
+        qtNotAsExpected("ScreenReaders", QStringLiteral("a QTabWidget holds no QStackedWidget of its pages"));
     auto* visibility = new PageVisibility(&pages);
     for (int i = 0; i < pages.count(); ++i) {
         QWidget* page = pages.widget(i);

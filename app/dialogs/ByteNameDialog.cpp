@@ -5,6 +5,7 @@
 #include "dialogs/FolderModel.h"
 #include "files/FolderNames.h"
 #include "files/SpecialFiles.h"
+#include "platform/QtCatalogTexts.h"
 #include "text/NameText.h"
 
 #include <QAbstractProxyModel>

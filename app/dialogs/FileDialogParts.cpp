@@ -1,14 +1,12 @@
 #include "dialogs/FileDialogParts.h"
 
 #include "accessibility/ScreenReaders.h"
-#include "files/FolderNames.h"
+#include "dialogs/Places.h"
+#include "platform/QtCatalogTexts.h"
 #include "text/NameText.h"
 
-#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDir>
-#include <QFileIconProvider>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -24,12 +22,6 @@
 #include <QTreeView>
 
 #include <algorithm>
-#include <tuple>
-
-QString qtText(const char* source, const char* context, const char* disambiguation)
-{
-    return QCoreApplication::translate(context, source, disambiguation);
-}
 
 QString shownPath(const std::string& folder)
 {
@@ -76,23 +68,6 @@ QToolButton* toolButton(QWidget& parent, QStyle::StandardPixmap icon, const char
     return button;
 }
 
-void addPlaces(QListWidget& sidebar)
-{
-    sidebar.setAccessibleName(qtText("Sidebar"));
-    sidebar.setAccessibleDescription(qtText("List of places and bookmarks"));
-    const QFileIconProvider icons;
-    const std::string home = QFile::encodeName(QDir::homePath()).toStdString();
-    const std::tuple<std::string, QString, QAbstractFileIconProvider::IconType> places[] = {
-        {"/", qtText("Computer", "QFileSystemModel"), QAbstractFileIconProvider::Computer},
-        {home, QString::fromStdU16String(pellorin::nameText(pellorin::nameOf(home))), QAbstractFileIconProvider::Folder},
-    };
-    for (const auto& [place, name, icon] : places) {
-        auto* item = new QListWidgetItem(icons.icon(icon), name, &sidebar);
-        item->setData(Qt::UserRole, QByteArray::fromStdString(place));
-        item->setToolTip(shownPath(place));
-    }
-}
-
 // Qt's first widths of its columns, for short English texts; the file
 // dialog widens them for a typical file's (FileDialog.cpp).
 void setUpViews(QListView& list, QTreeView& details, QAbstractItemModel& rows, const QFont& font)
@@ -121,6 +96,8 @@ void setUpViews(QListView& list, QTreeView& details, QAbstractItemModel& rows, c
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setEditTriggers(QAbstractItemView::EditKeyPressed);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
+        view->setDragEnabled(true);
+        view->setDragDropMode(QAbstractItemView::DragOnly);
     }
 }
 

@@ -53,9 +53,6 @@ struct FileDialogParts {
 // shown.
 FileDialogParts layOutFileDialog(QDialog& dialog, QAbstractItemModel& rows, bool save, const QStringList& fileTypes);
 
-// Qt's own words for its file dialog, from its Japanese catalog.
-QString qtText(const char* source, const char* context = "QFileDialog", const char* disambiguation = nullptr);
-
 // A folder's whole path as it reads, each of its names read as the list
 // reads it.
 QString shownPath(const std::string& folder);

@@ -2,11 +2,12 @@
 
 #include "Command.h"
 #include "dialogs/FolderWatch.h"
+#include "dialogs/Places.h"
 #include "failures/Failure.h"
+#include "platform/QtCatalogTexts.h"
 #include "text/NameText.h"
 
 #include <QCollator>
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileIconProvider>
 #include <QFont>
@@ -45,7 +46,7 @@ QString kindOf(const pellorin::FolderRow& row)
                       : QStringLiteral("UTF-8 でも Shift-JIS でもない名前のファイル");
 }
 
-QString folderType() { return QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"); }
+QString folderType() { return qtText("Folder", "QAbstractFileIconProvider", "All other platforms"); }
 
 // Never waited for: a thread stuck in a hung file system must not hold up
 // the program's end, as a pool's destruction would.
@@ -401,13 +402,13 @@ QVariant FolderModel::headerData(int section, Qt::Orientation orientation, int r
         return {};
     switch (section) {
     case 0:
-        return QCoreApplication::translate("QFileSystemModel", "Name");
+        return qtText("Name", "QFileSystemModel");
     case 1:
-        return QCoreApplication::translate("QFileSystemModel", "Size");
+        return qtText("Size", "QFileSystemModel");
     case 2:
-        return QCoreApplication::translate("QFileSystemModel", "Type", "All other platforms");
+        return qtText("Type", "QFileSystemModel", "All other platforms");
     case 3:
-        return QCoreApplication::translate("QFileSystemModel", "Date Modified");
+        return qtText("Date Modified", "QFileSystemModel");
     default:
         return {};
     }
@@ -420,5 +421,19 @@ Qt::ItemFlags FolderModel::flags(const QModelIndex& index) const
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     if (index.column() == 0)
         flags |= Qt::ItemIsEditable;
+    // A folder goes to the sidebar as a place.
+    if (row(index)->folder)
+        flags |= Qt::ItemIsDragEnabled;
     return flags;
+}
+
+QStringList FolderModel::mimeTypes() const { return {QStringLiteral("text/uri-list")}; }
+
+QMimeData* FolderModel::mimeData(const QModelIndexList& indexes) const
+{
+    std::vector<std::string> folders;
+    for (const QModelIndex& index : indexes)
+        if (const pellorin::FolderRow* folder = row(index); folder && folder->folder && index.column() == 0)
+            folders.push_back(pathOf(*folder));
+    return folders.empty() ? nullptr : placesMime(folders).release();
 }

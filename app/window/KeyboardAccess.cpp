@@ -1,5 +1,6 @@
 #include "window/KeyboardAccess.h"
 
+#include "platform/NotAsExpected.h"
 #include "platform/QuietedEvents.h"
 
 #include <QAction>
@@ -74,8 +75,11 @@ protected:
             // choose the item instead. Keys still come to the menu, which
             // the window the keyboard belongs to passes them on to.
             QTimer::singleShot(0, menu, [menu] {
-                if (menu->isVisible() && menu->windowHandle())
-                    menu->windowHandle()->setKeyboardGrabEnabled(false);
+                if (!menu->isVisible())
+                    return;
+                const bool dropped = menu->windowHandle() && menu->windowHandle()->setKeyboardGrabEnabled(false);
+                if (!dropped && QGuiApplication::platformName() == QLatin1String("xcb"))
+                    qtNotAsExpected("KeyboardAccess", QStringLiteral("a menu's keyboard grab could not be dropped"));
             });
         } else if (event->type() == QEvent::KeyPress) {
             // The access key of the item already chosen: Qt chooses it

@@ -15,21 +15,26 @@
 #include "text/NameText.h"
 
 #include <QAbstractProxyModel>
-#include <QHeaderView>
-#include <QListView>
-#include <QSignalSpy>
 #include <QComboBox>
-#include <QInputMethodEvent>
 #include <QCompleter>
 #include <QDialogButtonBox>
+#include <QDropEvent>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFont>
+#include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -262,6 +267,7 @@ private slots:
     void chosenLoadedAndSavedOver();
     void renamedDeletedAndMadeAlike();
     void folderEnteredAndLeft();
+    void placesDroppedEnteredAndRemoved();
     void lookInListReadsEveryFolderUp();
     void rowsFollowTheFolder();
     void keptOnATmpfsListingNewestFirst();
@@ -630,6 +636,76 @@ void ByteNamesTest::folderEnteredAndLeft()
     });
     QCOMPARE(bytes(part<FileDialog>(*form, "SaveDialog2")->FileName()), bytes(inside + "/新規.asx"));
     QCOMPARE(readBytes(inside + "/新規.asx"), std::string(pellorin::noBannerTemplate()));
+}
+
+// A folder row dragged onto the sidebar becomes a place that enters it, a
+// Shift-JIS one by its bytes; a file is refused; a place's menu removes it,
+// all but the computer.
+void ByteNamesTest::placesDroppedEnteredAndRemoved()
+{
+    const auto drop = [](QListWidget& sidebar, const QMimeData& mime) {
+        const QPoint at = sidebar.viewport()->rect().bottomLeft() + QPoint(4, -4);
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(sidebar.viewport(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(at, Qt::CopyAction | Qt::LinkAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(sidebar.viewport(), &dropped);
+        return dropped.isAccepted();
+    };
+    // Chooses the place's menu item, once its menu shows.
+    const auto fromMenu = [](QListWidget& sidebar, int row, bool& enabled) {
+        QTimer::singleShot(0, &sidebar, [&enabled] {
+            QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QCOMPARE(menu->actions().size(), 1);
+            QCOMPARE(menu->actions()[0]->text(), QStringLiteral("削除"));
+            enabled = menu->actions()[0]->isEnabled();
+            if (enabled) {
+                menu->setActiveAction(menu->actions()[0]);
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else {
+                QTest::keyClick(menu, Qt::Key_Escape);
+            }
+        });
+        emit sidebar.customContextMenuRequested(sidebar.visualItemRect(sidebar.item(row)).center());
+    };
+    run(&TForm1::C1Click, [&](ByteNameDialog& dialog) {
+        // From the folder of the files, wherever the last dialog was.
+        typeName(dialog, folder.path() + QLatin1Char('/'));
+        QTRY_COMPARE(bytes(dialog.shownFolder()), bytes(root));
+        listed(dialog, 10);
+        QListWidget& sidebar = *dialog.parts().sidebar;
+        QCOMPARE(sidebar.count(), 2);
+        const QModelIndex folderRow = dialog.rows().indexOf(kTeSuTo);
+        QVERIFY((dialog.rows().flags(folderRow) & Qt::ItemIsDragEnabled) != 0);
+        QVERIFY((dialog.rows().flags(dialog.rows().indexOf("plain.asx")) & Qt::ItemIsDragEnabled) == 0);
+        std::unique_ptr<QMimeData> mime(dialog.rows().mimeData({folderRow}));
+        QVERIFY(mime);
+        QVERIFY(drop(sidebar, *mime));
+        QCOMPARE(sidebar.count(), 3);
+        QCOMPARE(sidebar.item(2)->text(), QStringLiteral("テスト"));
+        QCOMPARE(sidebar.item(2)->data(Qt::UserRole).toByteArray(), bytes(at(kTeSuTo)));
+        // Once only.
+        QVERIFY(drop(sidebar, *mime));
+        QCOMPARE(sidebar.count(), 3);
+        QMimeData file;
+        file.setData(QStringLiteral("text/uri-list"), "file://" + bytes(at("plain.asx")) + "\r\n");
+        QVERIFY(!drop(sidebar, file));
+        QCOMPARE(sidebar.count(), 3);
+
+        QTest::mouseClick(sidebar.viewport(), Qt::LeftButton, {}, sidebar.visualItemRect(sidebar.item(2)).center());
+        QTRY_COMPARE(bytes(dialog.shownFolder()), bytes(at(kTeSuTo)));
+
+        bool enabled = false;
+        fromMenu(sidebar, 0, enabled);
+        QVERIFY(!enabled);
+        QCOMPARE(sidebar.count(), 3);
+        fromMenu(sidebar, 2, enabled);
+        QVERIFY(enabled);
+        QCOMPARE(sidebar.count(), 2);
+        chooseByKeys(dialog, QStringLiteral("inside.asx"), 2);
+    });
 }
 
 // The look-in list holds the folder shown and every one above it to "/",
