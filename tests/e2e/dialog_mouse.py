@@ -309,6 +309,9 @@ class Program:
         return Dialog(self, kind)
 
 
+DIALOG_SIZES = {}
+
+
 class Dialog:
     def __init__(self, program, kind):
         self.program, self.kind = program, kind
@@ -319,6 +322,11 @@ class Dialog:
         if not self.node:
             raise Failed(f"no dialog {TITLES[kind]} (the File menu {'open' if program.menu_open() else 'closed'}, "
                          f"{'a' if x_window(TITLES[kind]) else 'no'} window {TITLES[kind]} on the X server)")
+        # Each opens at the size the first one had: now and then one opened
+        # half as wide again.
+        first = DIALOG_SIZES.setdefault(kind, tuple(extents(self.node)[2:]))
+        if wait_for(lambda: tuple(extents(self.node)[2:]) == first, 5) is not True:
+            check(False, f"dialog {TITLES[kind]} opens at {tuple(extents(self.node)[2:])}, the first one at {first}")
 
     def click(self, node):
         click(self.node, node)
