@@ -121,6 +121,6 @@ TEST(FolderRows, NewFolderNamesAndRenames)
     for (const char* bad : {"", ".", "..", "a/b", "/"})
         EXPECT_FALSE(pellorin::isNewName(bad)) << bad;
     EXPECT_FALSE(pellorin::isNewName(std::string_view("a\0b", 3)));
-    for (const std::string good : {std::string("sub3"), kBetsu, std::string(".hidden"), std::string("...")})
+    for (const std::string& good : {std::string("sub3"), kBetsu, std::string(".hidden"), std::string("...")})
         EXPECT_TRUE(pellorin::isNewName(good)) << good;
 }
