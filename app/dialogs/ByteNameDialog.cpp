@@ -4,6 +4,7 @@
 #include "dialogs/FileDialogParts.h"
 #include "dialogs/FolderModel.h"
 #include "files/FolderNames.h"
+#include "files/TypedName.h"
 #include "files/SpecialFiles.h"
 #include "platform/QtCatalogTexts.h"
 #include "text/NameText.h"
@@ -37,29 +38,11 @@ namespace {
 
 QString shown(const std::string& name) { return QString::fromStdU16String(pellorin::nameText(name)); }
 
-bool isFolder(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string inFolder(const std::string& folder, const std::string& name)
-{
-    return (folder == "/" ? std::string() : folder) + "/" + name;
-}
 
 std::string currentFolder()
 {
     char buffer[PATH_MAX];
     return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
-}
-
-QString hexOf(const std::string& bytes)
-{
-    QString hex;
-    for (const char b : bytes)
-        hex += QStringLiteral("%1 ").arg(static_cast<unsigned char>(b), 2, 16, QLatin1Char('0')).toUpper();
-    return hex.trimmed();
 }
 
 // A name that reads like another in its folder, told apart by its bytes;
@@ -71,7 +54,7 @@ QString distinctName(const std::string& path, const QString& between = QStringLi
     if (pellorin::findTypedNames(pellorin::nameText(name), entries).size() < 2)
         return shown(name);
     return QStringLiteral("%1%2%3 の名前: %4%5")
-        .arg(shown(name), between, pellorin::isUtf8(name) ? QStringLiteral("UTF-8") : QStringLiteral("Shift-JIS"), hexOf(name), after);
+        .arg(shown(name), between, pellorin::isUtf8(name) ? QStringLiteral("UTF-8") : QStringLiteral("Shift-JIS"), QString::fromLatin1(pellorin::spacedHex(name)), after);
 }
 
 // Where the last dialog was, and the folders dialogs have shown, for the
@@ -101,7 +84,7 @@ ByteNameDialog::ByteNameDialog(QWidget* parent, Mode mode, std::vector<FileType>
         filter.patterns = types_[static_cast<std::size_t>(type)].patterns;
     rows_->setFilter(filter);
     connect(parts_.fileTypes, &QComboBox::currentIndexChanged, this, &ByteNameDialog::useFileType);
-    const std::string start = !lastFolder().empty() && isFolder(lastFolder()) ? lastFolder() : currentFolder();
+    const std::string start = !lastFolder().empty() && pellorin::systemFolderLook().isFolder(lastFolder()) ? lastFolder() : currentFolder();
     showFolder(start);
     parts_.nameEdit->setFocus(Qt::OtherFocusReason);
 }
@@ -310,7 +293,7 @@ void ByteNameDialog::fillLookIn()
     }
     std::vector<std::string> recent;
     for (auto it = visitedFolders().rbegin(); it != visitedFolders().rend(); ++it)
-        if (std::ranges::find(lookInFolders_, *it) == lookInFolders_.end() && isFolder(*it))
+        if (std::ranges::find(lookInFolders_, *it) == lookInFolders_.end() && pellorin::systemFolderLook().isFolder(*it))
             recent.push_back(*it);
     if (!recent.empty()) {
         lookInFolders_.emplace_back();
@@ -577,11 +560,11 @@ void ByteNameDialog::makeFolder()
 // A row renamed: what pointed at it points at its new name.
 void ByteNameDialog::followRename(const std::string& from, const std::string& to)
 {
-    const std::string was = inFolder(shownFolder(), from);
+    const std::string was = pellorin::inFolder(shownFolder(), from);
     for (std::optional<Pointed>* pointed : {&pointed_, &proposal_}) {
         if (!*pointed || (*pointed)->path != was)
             continue;
-        (*pointed)->path = inFolder(shownFolder(), to);
+        (*pointed)->path = pellorin::inFolder(shownFolder(), to);
         if ((*pointed)->text == parts_.nameEdit->text() && !(*pointed)->folder) {
             setName(shown(to));
             (*pointed)->text = shown(to);

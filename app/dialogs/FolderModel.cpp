@@ -4,6 +4,7 @@
 #include "dialogs/FolderWatch.h"
 #include "dialogs/Places.h"
 #include "failures/Failure.h"
+#include "files/FolderNames.h"
 #include "platform/QtCatalogTexts.h"
 #include "text/NameText.h"
 
@@ -29,14 +30,6 @@ namespace {
 
 QString text(const std::u16string& s) { return QString::fromStdU16String(s); }
 
-QString hexOf(const std::string& bytes)
-{
-    QString hex;
-    for (const char b : bytes)
-        hex += QStringLiteral("%1 ").arg(static_cast<unsigned char>(b), 2, 16, QLatin1Char('0')).toUpper();
-    return hex.trimmed();
-}
-
 // What the mark says: which encoding the name reads in.
 QString kindOf(const pellorin::FolderRow& row)
 {
@@ -61,10 +54,6 @@ QThreadPool& listingThreads()
     return *threads;
 }
 
-std::string inFolder(const std::string& folder, const std::string& name)
-{
-    return (folder.ends_with('/') ? folder : folder + "/") + name;
-}
 
 } // namespace
 
@@ -226,7 +215,7 @@ QModelIndex FolderModel::indexOf(const std::string& name) const
     return found == rows_.end() ? QModelIndex() : index(static_cast<int>(found - rows_.begin()), 0);
 }
 
-std::string FolderModel::pathOf(const pellorin::FolderRow& row) const { return inFolder(folder_, row.name); }
+std::string FolderModel::pathOf(const pellorin::FolderRow& row) const { return pellorin::inFolder(folder_, row.name); }
 
 std::vector<std::string> FolderModel::names() const
 {
@@ -241,7 +230,7 @@ QModelIndex FolderModel::makeFolder(const std::string& base)
     std::vector<std::string> taken = names();
     for (;;) {
         const std::string name = pellorin::freshName(base, taken);
-        const std::string path = inFolder(folder_, name);
+        const std::string path = pellorin::inFolder(folder_, name);
         if (::mkdir(path.c_str(), 0777) != 0) {
             // A name not listed yet, or hidden.
             if (errno == EEXIST) {
@@ -283,7 +272,7 @@ void FolderModel::rename(const QModelIndex& index, const std::string& name)
     if (!old || old->name == name)
         return;
     const std::string from = pathOf(*old);
-    const std::string to = inFolder(folder_, name);
+    const std::string to = pellorin::inFolder(folder_, name);
     struct stat st {};
     if (!pellorin::isNewName(name) || ::lstat(to.c_str(), &st) == 0)
         throw pellorin::Failure(pellorin::FailureKind::Rename, pellorin::isNewName(name) ? EEXIST : EINVAL, to);
@@ -361,7 +350,7 @@ QVariant FolderModel::data(const QModelIndex& index, int role) const
         }
         return {};
     case Qt::ToolTipRole:
-        return marked ? QVariant(QStringLiteral("%1\n%2\n%3").arg(text(r->shown), kindOf(*r), hexOf(r->name))) : QVariant();
+        return marked ? QVariant(QStringLiteral("%1\n%2\n%3").arg(text(r->shown), kindOf(*r), QString::fromLatin1(pellorin::spacedHex(r->name)))) : QVariant();
     case Qt::AccessibleTextRole:
         // A screen reader cannot read the stand-ins the face draws: a shared
         // code reads as its character, another byte by its hex.

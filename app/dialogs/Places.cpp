@@ -2,6 +2,7 @@
 
 #include "dialogs/FileDialogParts.h"
 #include "files/FolderNames.h"
+#include "files/TypedName.h"
 #include "platform/QtCatalogTexts.h"
 #include "text/NameText.h"
 
@@ -14,17 +15,10 @@
 #include <QMenu>
 #include <QUrl>
 
-#include <sys/stat.h>
-
 namespace {
 
 const QString kUriList = QStringLiteral("text/uri-list");
 
-bool isFolder(const std::string& path)
-{
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
 
 // The paths of a drag's file URLs, as bytes; none where any is no folder.
 std::vector<std::string> droppedFolders(const QMimeData& mime)
@@ -43,7 +37,7 @@ std::vector<std::string> droppedFolders(const QMimeData& mime)
         std::string path = QByteArray::fromPercentEncoding(rest.mid(slash)).toStdString();
         while (path.size() > 1 && path.back() == '/')
             path.pop_back();
-        if (!isFolder(path))
+        if (!pellorin::systemFolderLook().isFolder(path))
             return {};
         folders.push_back(std::move(path));
     }

@@ -58,4 +58,9 @@ std::string nameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string inFolder(const std::string& folder, const std::string& name)
+{
+    return (folder.ends_with('/') ? folder : folder + "/") + name;
+}
+
 } // namespace pellorin

@@ -27,5 +27,7 @@ std::vector<StatedEntry> statedEntries(const std::string& folder, const std::fun
 // The folder part and the name part of a path.
 std::string folderOf(const std::string& path);
 std::string nameOf(const std::string& path);
+// The path of `name` in `folder`, with one slash between them.
+std::string inFolder(const std::string& folder, const std::string& name);
 
 } // namespace pellorin

@@ -11,11 +11,6 @@ namespace pellorin {
 
 namespace {
 
-std::string inFolder(const std::string& folder, const std::string& name)
-{
-    return (folder.ends_with('/') ? folder : folder + "/") + name;
-}
-
 bool namesAFolderOnly(std::u16string_view last, bool slashBefore)
 {
     return last.empty() || last == u"." || last == u".." || (!slashBefore && last == u"~");

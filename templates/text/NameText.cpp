@@ -60,11 +60,14 @@ bool readsAsShiftJis(std::string_view name)
     return std::none_of(text.begin(), text.end(), isByteStandIn);
 }
 
+namespace {
+constexpr char kHex[] = "0123456789ABCDEF";
+}
+
 std::string nameForMessage(std::string_view name)
 {
     if (isUtf8(name))
         return std::string(name);
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (const char16_t c : cp932Text(name)) {
         if (isByteStandIn(c)) {
@@ -75,6 +78,19 @@ std::string nameForMessage(std::string_view name)
         } else {
             appendUtf8(out, drawnAs(c));
         }
+    }
+    return out;
+}
+
+std::string spacedHex(std::string_view bytes)
+{
+    std::string out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (!out.empty())
+            out += ' ';
+        out += kHex[b >> 4];
+        out += kHex[b & 0xF];
     }
     return out;
 }

@@ -28,6 +28,10 @@ bool readsAsShiftJis(std::string_view name);
 // character as \xHH, so that the sentence reads in any face.
 std::string nameForMessage(std::string_view name);
 
+// The bytes as upper-case hex pairs with a space between ("95 CA"): how
+// the dialogs tell apart names that read alike.
+std::string spacedHex(std::string_view bytes);
+
 // Which of `names` the user means by typing `typed`: the name spelt so in
 // UTF-8 if there is one, else the first other name that reads the same
 // (a stand-in for a code that shares its character with another reads as

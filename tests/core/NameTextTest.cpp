@@ -62,6 +62,13 @@ TEST(NameText, ShownAsUtf8OrCodePage932WithBoxesForOtherBytes)
     EXPECT_FALSE(pellorin::readsAsShiftJis("\x83\x65\r\n"));
 }
 
+TEST(NameText, BytesSpelledAsUpperCaseHexPairs)
+{
+    EXPECT_EQ(pellorin::spacedHex(""), "");
+    EXPECT_EQ(pellorin::spacedHex("\x95\xCA"), "95 CA");
+    EXPECT_EQ(pellorin::spacedHex("\x00\x0a\xff"sv), "00 0A FF");
+}
+
 TEST(NameText, TypedNameFindsTheUtf8NameFirstThenOneThatReadsTheSame)
 {
     const std::vector<std::string> folder = {
