@@ -16,20 +16,7 @@
 #include <memory>
 
 // A freshly built main window, shown and active, as at start.
-inline std::unique_ptr<TForm1> showNewForm()
-{
-    static const bool prepared = [] {
-        prepareApplication(QStringLiteral(PELLORIN_FONTS_DIR));
-        return true;
-    }();
-    Q_UNUSED(prepared);
-    auto form = std::make_unique<TForm1>();
-    form->show();
-    form->activateWindow();
-    if (!QTest::qWaitForWindowActive(form.get()))
-        qWarning("window did not become active");
-    return form;
-}
+std::unique_ptr<TForm1> showNewForm();
 
 // A part of the window found by its layout name, as assistive technology
 // and the user see it; a missing part ends the test run.
