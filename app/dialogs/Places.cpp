@@ -19,7 +19,6 @@ namespace {
 
 const QString kUriList = QStringLiteral("text/uri-list");
 
-
 // The paths of a drag's file URLs, as bytes; none where any is no folder.
 std::vector<std::string> droppedFolders(const QMimeData& mime)
 {

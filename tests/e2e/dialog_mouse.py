@@ -75,6 +75,16 @@ def again(what, why):
     print(f"note: {why}: {what} again ({AGAIN[what]} so far)", flush=True)
 
 
+# Each fixed wait, by why: only where time itself is what is judged.
+WAITED = []
+
+
+def wait_fixed(seconds, why):
+    WAITED.append(seconds)
+    print(f"note: waited {seconds} s: {why}", flush=True)
+    time.sleep(seconds)
+
+
 def check(ok, what):
     print(("ok   " if ok else "FAIL ") + what, flush=True)
     if not ok:
@@ -95,6 +105,22 @@ def wait_for(probe, seconds=30):
         if found or time.monotonic() > deadline:
             return found
         time.sleep(0.1)
+
+
+def text_box_focused_by(action, what):
+    """Does action, then waits until a text box has the keys, as a screen
+    reader hears it: a row's name box, which no walk of the tree reaches."""
+    heard = []
+
+    def listen(event):
+        if event.detail1 == 1 and event.source and event.source.getRole() == pyatspi.ROLE_TEXT:
+            heard.append(event.source)
+    pyatspi.Registry.registerEventListener(listen, "object:state-changed:focused")
+    try:
+        action()
+        return need(what, lambda: heard, 10)
+    finally:
+        pyatspi.Registry.deregisterEventListener(listen, "object:state-changed:focused")
 
 
 class Failed(Exception):
@@ -520,7 +546,7 @@ def file_cases(folder, program, template):
             need(f"{case}: no list of the names that fit", lambda: popups(program), 10)
             dialog.click(row)
             need(f"{case}: the list of the names that fit stayed", lambda: not popups(program), 10)
-            time.sleep(1)
+            wait_fixed(1, "past the double-click time, so that the next click is one of its own")
         dialog.choose(row, case)
         need(f"{case}: the dialog stayed", dialog.gone)
         expected = contents.decode("cp932").replace("\r\n", "\n")
@@ -610,8 +636,7 @@ def list_cases(folder, program):
 
     case = "list: the italic テスト.asx renamed by F2"
     dialog.click_row(need(f"{case}: no row of size 74", lambda: dialog.row_of_size(74)), case)
-    xdotool("key", "F2")
-    time.sleep(1)
+    text_box_focused_by(lambda: xdotool("key", "F2"), f"{case}: no box to edit the name in")
     xdotool("key", "ctrl+a")
     xdotool("type", "renamed.asx")
     xdotool("key", "Return")
@@ -637,9 +662,8 @@ def list_cases(folder, program):
     case = "list: a new folder named sub3"
     new = need(f"{case}: no new folder button", lambda: [b for b in find(dialog.node, pyatspi.ROLE_PUSH_BUTTON)
                                                         if "新しいフォルダ" in b.name and showing(b)][0])
-    dialog.click(new)
+    text_box_focused_by(lambda: dialog.click(new), f"{case}: the new folder's name not opened for editing")
     need(f"{case}: no new folder made", lambda: [n for n in os.listdir(lists) if n.startswith("新しいフォルダ")], 10)
-    time.sleep(1)
     xdotool("type", "sub3")
     xdotool("key", "Return")
     check(wait_for(lambda: os.path.isdir(os.path.join(lists, "sub3")), 10) is True
@@ -657,7 +681,7 @@ def list_cases(folder, program):
     check(look_in.name == lists, f"{case}: it shows the whole path ({look_in.name!r})")
     dialog.click(look_in)
     opened = wait_for(lambda: popups(program), 5)
-    time.sleep(1)
+    wait_fixed(1, "the look-in list, open, is not closed again soon after")
     check(bool(opened) and bool(popups(program)), f"{case}: its list opened and stayed open")
     xdotool("key", "Escape")
     need(f"{case}: the list stayed after Escape", lambda: not popups(program), 10)
@@ -669,6 +693,64 @@ def list_cases(folder, program):
     need(f"{case}: not entered", lambda: dialog.row_named("inside.asx"), 20)
     check(wait_for(lambda: dialog.look_in() and dialog.look_in().name == lists + "/別", 10) is True,
           f"{case}: the look-in list shows its whole path ({dialog.look_in().name if dialog.look_in() else None!r})")
+    dialog.click(need(f"{case}: no キャンセル", lambda: dialog.button("キャンセル")))
+    need(f"{case}: the dialog stayed after キャンセル", dialog.gone)
+
+
+def drag(start, end):
+    """Presses the first button at start, moves as a hand does, past the
+    drag distance, and lets go at end."""
+    pointer_to(*start)
+    xdotool("mousedown", "1")
+    for step in range(1, 5):
+        xdotool("mousemove", str(start[0] + 5 * step), str(start[1]))
+    for step in range(1, 9):
+        xdotool("mousemove", str(start[0] + (end[0] - start[0]) * step // 8),
+                str(start[1] + (end[1] - start[1]) * step // 8))
+    pointer_to(*end)
+    xdotool("mouseup", "1")
+
+
+def places_case(folder, program):
+    """The Shift-JIS folder's row dragged onto the sidebar, the new place
+    clicked, then taken away by its menu."""
+    case = "places: the row of 別 dragged onto the sidebar"
+    lists = os.path.join(folder, "list")
+    dialog = program.open_dialog("open")
+    dialog.type_name(lists + "/", f"{case}: its folder's path typed")
+    xdotool("key", "Return")
+    row = dialog.steady(lambda: dialog.row_named("別"), f"{case}: no row 別")
+    sidebar = need(f"{case}: no sidebar", lambda: [s for s in find(dialog.node, pyatspi.ROLE_LIST) if showing(s)][0])
+
+    def places():
+        return [p for p in find(sidebar, pyatspi.ROLE_LIST_ITEM) if showing(p)]
+    before = [p.name for p in places()]
+    x, y, w, h = on_screen(dialog.node, row)
+    sx, sy, sw, sh = on_screen(dialog.node, sidebar)
+    drag((x + min(w // 4, 30), y + h // 2), (sx + sw // 2, sy + sh - 10))
+    place = need(f"{case}: no new place (the sidebar holds {before})",
+                 lambda: [p for p in places() if p.name == "別" and "別" not in before][0], 10)
+    check(True, f"{case}: the sidebar gained 別 after {before}")
+
+    case = "places: the new place 別 clicked"
+    dialog.click(place)
+    check(wait_for(lambda: dialog.row_named("inside.asx"), 20) is not None
+          and wait_for(lambda: dialog.look_in() and dialog.look_in().name == lists + "/別", 10) is True,
+          f"{case}: its folder shown ({dialog.look_in().name if dialog.look_in() else None!r})")
+
+    case = "places: 別 taken away by its menu's 削除"
+    x, y, w, h = on_screen(dialog.node, place)
+    pointer_to(x + w // 2, y + h // 2)
+    xdotool("click", "3")
+    # The menu holds 削除 alone. No walk of the accessibility tree reaches
+    # a menu that pops up (Qt leaves popups out of the program's windows):
+    # its one item is the middle of the X window that shows it.
+    window = need(f"{case}: no menu", lambda: popups(program)[0], 10)
+    mx, my, mw, mh = x_geometry(window)
+    pointer_to(mx + mw // 2, my + mh // 2)
+    xdotool("click", "1")
+    check(wait_for(lambda: "別" not in [p.name for p in places()], 10) is True,
+          f"{case}: gone from the sidebar ({[p.name for p in places()]})")
     dialog.click(need(f"{case}: no キャンセル", lambda: dialog.button("キャンセル")))
     need(f"{case}: the dialog stayed after キャンセル", dialog.gone)
 
@@ -767,6 +849,7 @@ def main():
         if not listing_only:
             program = Program(pellorin, folder, scratch)
             list_cases(folder, program)
+            places_case(folder, program)
             program.end()
         program = None
     except Failed as failure:
@@ -780,6 +863,7 @@ def main():
             helper.wait()
     print("pressed or typed again: " + ", ".join(f"{what} {n} (at most {AGAIN_ALLOWED[what]})"
                                               for what, n in AGAIN.items()), flush=True)
+    print(f"fixed waits: {len(WAITED)}, {sum(WAITED)} s in all", flush=True)
     for what, n in AGAIN.items():
         check(n <= AGAIN_ALLOWED[what], f"{what} pressed again {n} times, at most {AGAIN_ALLOWED[what]}")
     if failures:
