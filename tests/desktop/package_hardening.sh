@@ -49,7 +49,9 @@ yes) ;;
     unprotected=$(grep -v -- '-fcf-protection' <<<"$compiles" || true)
     [ -z "$unprotected" ] || fail "compiled without -fcf-protection: $unprotected"
     grep -q -- '-z,cet-report=warning' "$log" || fail "the link did not report its unmarked inputs"
-    unmarked=$(sed -n 's/^\/usr\/bin\/ld: \(.*\): warning: missing IBT and SHSTK properties$/\1/p' "$log" | sort -u)
+    # The linker by its name: /usr/bin/ld on Debian 12 and 13,
+    # /usr/bin/x86_64-linux-gnu-ld.bfd on testing.
+    unmarked=$(sed -n 's/^\/usr\/bin\/[^ :\/]*ld[^ :\/]*: \(.*\): warning: missing IBT and SHSTK properties$/\1/p' "$log" | sort -u)
     [ -n "$unmarked" ] || fail "hardening-check finds no control-flow marks, yet the linker named no unmarked input"
     for input in $unmarked; do
         owner=$(dpkg -S "$(readlink -f "$input")" 2>/dev/null | sed 's/:.*//') || true
