@@ -3,17 +3,16 @@
 #include "Command.h"
 #include "dialogs/FileDialogParts.h"
 #include "dialogs/FolderModel.h"
+#include "dialogs/PathCompleter.h"
 #include "files/FolderNames.h"
 #include "files/TypedName.h"
 #include "files/SpecialFiles.h"
 #include "platform/QtCatalogTexts.h"
 #include "text/NameText.h"
 
-#include <QAbstractProxyModel>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileIconProvider>
@@ -117,16 +116,18 @@ void ByteNameDialog::build()
             parts_.details->selectionModel()->setCurrentIndex(current.sibling(current.row(), 0), QItemSelectionModel::NoUpdate);
     });
 
-    auto* completer = new QCompleter(rows_, this);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    completer->setCompletionColumn(0);
+    auto* completer = new PathCompleter(*rows_, *parts_.nameEdit);
     parts_.nameEdit->setCompleter(completer);
     // The row picked from the names that fit is the one meant, not a twin
     // that reads as its text. Pointed at before the key that picked it
     // goes on to the name field, where Enter confirms it.
-    connect(completer, qOverload<const QModelIndex&>(&QCompleter::activated), this, [this](const QModelIndex& picked) {
-        const auto* proxy = qobject_cast<const QAbstractProxyModel*>(picked.model());
-        pointAt(proxy ? proxy->mapToSource(picked) : QModelIndex());
+    connect(completer, qOverload<const QModelIndex&>(&QCompleter::activated), this, [this, completer](const QModelIndex& picked) {
+        QModelIndex row;
+        pointAt(completer->shownRow(picked, row) ? row : QModelIndex());
+    });
+    connect(completer, &PathCompleter::enteredAsTyped, this, [this] {
+        if (QPushButton* button = parts_.buttons->button(QDialogButtonBox::Ok); button && button->isEnabled())
+            button->click();
     });
     connect(parts_.buttons, &QDialogButtonBox::accepted, this, &ByteNameDialog::accept);
     connect(parts_.buttons, &QDialogButtonBox::rejected, this, &ByteNameDialog::reject);

@@ -267,6 +267,7 @@ private slots:
     void chosenLoadedAndSavedOver();
     void renamedDeletedAndMadeAlike();
     void folderEnteredAndLeft();
+    void pathCompletedInTheFolderItLeadsTo();
     void placesDroppedEnteredAndRemoved();
     void lookInListReadsEveryFolderUp();
     void rowsFollowTheFolder();
@@ -636,6 +637,65 @@ void ByteNamesTest::folderEnteredAndLeft()
     });
     QCOMPARE(bytes(part<FileDialog>(*form, "SaveDialog2")->FileName()), bytes(inside + "/新規.asx"));
     QCOMPARE(readBytes(inside + "/新規.asx"), std::string(pellorin::noBannerTemplate()));
+}
+
+// A path typed into the name field is completed in the folder it leads
+// to, a Shift-JIS one too; without the slash the names offered are the
+// shown folder's again. A name chosen from the list completes the text;
+// Enter with none chosen opens the text as typed, as without the list.
+void ByteNamesTest::pathCompletedInTheFolderItLeadsTo()
+{
+    const auto offered = [](QCompleter& completer) {
+        QStringList names;
+        for (int row = 0; row < completer.popup()->model()->rowCount(); ++row)
+            names.append(completer.popup()->model()->index(row, 0).data().toString());
+        names.sort();
+        return names;
+    };
+    run(&TForm1::C1Click, [&](ByteNameDialog& dialog) {
+        // From the folder of the files, wherever the last dialog was.
+        typeName(dialog, folder.path() + QLatin1Char('/'));
+        QTRY_COMPARE(bytes(dialog.shownFolder()), bytes(root));
+        listed(dialog, 10);
+        QLineEdit* field = nameField(dialog);
+        activate(dialog);
+        field->setFocus(Qt::OtherFocusReason);
+        const auto commit = [field](const QString& text) {
+            field->selectAll();
+            QInputMethodEvent typed;
+            typed.setCommitString(text);
+            QApplication::sendEvent(field, &typed);
+        };
+        commit(QStringLiteral("テスト/"));
+        QCompleter* completer = field->completer();
+        QAbstractItemView* popup = completer->popup();
+        QTRY_VERIFY(popup->isVisible());
+        QTRY_COMPARE(offered(*completer), QStringList({QStringLiteral("inside.asx"), QStringLiteral("あ.asx")}));
+        QTest::keyClicks(field, QStringLiteral("i"));
+        QTRY_COMPARE(offered(*completer), QStringList({QStringLiteral("inside.asx")}));
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("p"));
+        QTRY_COMPARE(offered(*completer), QStringList({QStringLiteral("plain.asx")}));
+
+        commit(QStringLiteral("テスト/"));
+        QTRY_COMPARE(offered(*completer), QStringList({QStringLiteral("inside.asx"), QStringLiteral("あ.asx")}));
+        QTRY_VERIFY(popup->isVisible());
+        for (int row = 0; row < popup->model()->rowCount(); ++row)
+            if (popup->model()->index(row, 0).data().toString() == QStringLiteral("inside.asx"))
+                popup->setCurrentIndex(popup->model()->index(row, 0));
+        // The list has the keys while it shows.
+        QTest::keyClick(popup, Qt::Key_Return);
+        QTRY_VERIFY(!popup->isVisible());
+        QCOMPARE(field->text(), QStringLiteral("テスト/inside.asx"));
+        QVERIFY(dialog.isVisible());
+
+        commit(QStringLiteral("テスト/あ.asx"));
+        QTRY_VERIFY(popup->isVisible());
+        QVERIFY(!popup->currentIndex().isValid());
+        QTest::keyClick(popup, Qt::Key_Return);
+    });
+    QCOMPARE(bytes(part<FileDialog>(*form, "OpenDialog1")->FileName()), bytes(at(kTeSuTo + "/" + kA + ".asx")));
+    QCOMPARE(MemoText(*part<MemoEdit>(*form, "Memo1")).text(), std::string("inside\r\n"));
 }
 
 // A folder row dragged onto the sidebar becomes a place that enters it, a
