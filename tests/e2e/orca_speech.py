@@ -326,7 +326,9 @@ def main():
                     # release would then close the menu again.
                     held = orca_log.size()
                     xdotool("keydown", "Alt_L")
-                    wait_for(lambda: "^^^^^ PROCESS ATSPI_KEY_PRESSED_EVENT: 'Alt_L'" in orca_log.text(held))
+                    # Orca 51 logs the key without the space.
+                    need(f"{name}: Orca did not see Alt go down",
+                         lambda: re.search(r"\^\^\^\^\^ PROCESS ATSPI_KEY_PRESSED_EVENT: ?'Alt_L'", orca_log.text(held)), 20)
                     xdotool("key", k[4:])
                     xdotool("keyup", "Alt_L")
                 elif re.fullmatch(r"F\d+", k):
