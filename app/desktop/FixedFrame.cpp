@@ -1,9 +1,11 @@
 #include "desktop/FixedFrame.h"
 
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindowStateChangeEvent>
 
 namespace {
 
@@ -26,10 +28,21 @@ public:
             return false;
         // Once the window manager or the other program has finished its
         // change: asking back while it makes it is lost on some.
-        if (event->type() == QEvent::WindowStateChange && (window->windowState() & kRefused))
-            QMetaObject::invokeMethod(this, [window = QPointer<QWidget>(window)] { giveBack(window); }, Qt::QueuedConnection);
-        else if (event->type() == QEvent::Resize && resized(window))
-            settle_.start();
+        if (event->type() == QEvent::WindowStateChange) {
+            if (window->windowState() & kRefused)
+                QMetaObject::invokeMethod(this, [window = QPointer<QWidget>(window)] { giveBack(window); }, Qt::QueuedConnection);
+            else if (static_cast<QWindowStateChangeEvent*>(event)->oldState() & kRefused)
+                left_.setRemainingTime(kSettle);
+        } else if (event->type() == QEvent::Resize && resized(window)) {
+            // Just back from a refused state the change is over: a
+            // compositor that then sizes the window with its decorations
+            // (Qt 6.11 on Wayland) is answered at once, not after a
+            // moment of a shrunk window.
+            if (!left_.hasExpired())
+                keepSize(window);
+            else
+                settle_.start();
+        }
         return false;
     }
 
@@ -61,6 +74,7 @@ private:
     }
 
     QTimer settle_;
+    QDeadlineTimer left_{0};
 };
 
 } // namespace
