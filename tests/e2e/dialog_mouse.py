@@ -33,6 +33,7 @@ from gi.repository import Atspi, GLib
 # Run from the source tree, which the tests leave as they found it.
 sys.dont_write_bytecode = True
 from atspi_tree import find
+from x_keys import keycode_of
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 EDITOR = "ASX-1 のテキスト（バナーつきのエントリ）"
@@ -636,7 +637,7 @@ def list_cases(folder, program):
 
     case = "list: the italic テスト.asx renamed by F2"
     dialog.click_row(need(f"{case}: no row of size 74", lambda: dialog.row_of_size(74)), case)
-    text_box_focused_by(lambda: xdotool("key", "F2"), f"{case}: no box to edit the name in")
+    text_box_focused_by(lambda: xdotool("key", str(keycode_of("F2"))), f"{case}: no box to edit the name in")
     xdotool("key", "ctrl+a")
     xdotool("type", "renamed.asx")
     xdotool("key", "Return")

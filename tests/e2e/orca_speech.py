@@ -17,6 +17,8 @@ import subprocess
 import sys
 import time
 
+from x_keys import keycode_of
+
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 # What Orca speaks: the text, then the voice (a dict, or a list of them).
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)' ?[\[{]", re.S)
@@ -55,17 +57,6 @@ def need(what, probe, seconds=60):
 
 def xdotool(*args):
     subprocess.run(["xdotool", *args], check=True)
-
-
-def keycode_of(keysym):
-    """The key whose first symbol is `keysym`. xdotool presses a keysym at
-    the first level of the keymap that has it, and Debian testing's keymap
-    has F10 first at a level reached with Alt."""
-    table = subprocess.run(["xmodmap", "-pke"], capture_output=True, text=True, check=True).stdout
-    found = re.search(r"^keycode\s+(\d+) = " + re.escape(keysym) + r"\b", table, re.M)
-    if not found:
-        sys.exit(f"FAIL no key gives {keysym}")
-    return int(found.group(1))
 
 
 class OrcaLog:

@@ -61,7 +61,7 @@ cp "$pellorin" "$scratch/program/"
 if [ -d "$(dirname "$pellorin")/share" ]; then
     cp -r "$(dirname "$pellorin")/share" "$scratch/program/"
 fi
-cp "$here/orca_speech.py" "$scratch/"
+cp "$here/orca_speech.py" "$here/x_keys.py" "$scratch/"
 pellorin="$scratch/program/$(basename "$pellorin")"
 
 start_xvfb
