@@ -207,7 +207,8 @@ def main():
         # the new tab selected, and no "selection changed" of the tab bar,
         # which Orca 48 takes for the user moving onto it (QuietedEvents).
         heard = []
-        kinds = ("object:selection-changed", "object:state-changed:selected", "object:state-changed:focused")
+        kinds = ("object:selection-changed", "object:state-changed:selected", "object:state-changed:focused",
+                 "object:state-changed:visible")
 
         def listen(event):
             heard.append((event.type, event.source.getRole() if event.source else None, event.detail1,
@@ -234,6 +235,12 @@ def main():
         check(switched_back, f"Ctrl+PageUp: the first tab said selected and its editor focused (heard {heard[since:]})")
         check(not any(t == "object:selection-changed" and r == pyatspi.ROLE_PAGE_TAB_LIST for t, r, _, _ in heard),
               f"Ctrl+PageDown and Ctrl+PageUp: no selection change of the tab bar (heard {heard})")
+        # A page that comes to the front says it is visible, which Qt's
+        # bridge does not (AtSpiEvents): a screen reader's flat review
+        # skips a page it met hidden.
+        check(any(t.startswith("object:state-changed:visible") and r == pyatspi.ROLE_PAGE_TAB and d == 1
+                  and n.startswith("ASX-2") for t, r, d, n in heard),
+              f"Ctrl+PageDown: the ASX-2 page is said visible (heard {heard})")
         # Qt 6.4 tells a focus of the tab bar too, which its Orca 43 passes
         # over; from Qt 6.8 on nothing tells it (QuietedEvents).
         if QT_VERSION >= (6, 8):
