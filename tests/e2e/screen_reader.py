@@ -11,6 +11,7 @@ xdotool where a person would.
 Usage: screen_reader.py PELLORIN BANNER_TEXT NO_BANNER_TEXT SCRATCH
 Environment: PELLORIN_TITLE, PELLORIN_WINDOW_TITLE, PELLORIN_QT_VERSION.
 """
+import ctypes
 import os
 import subprocess
 import sys
@@ -63,6 +64,30 @@ def key(*keys):
 def related(node, relation):
     return [r.getTarget(i) for r in node.getRelationSet() if r.getRelationType() == relation
             for i in range(r.getNTargets())]
+
+
+def keyboard_free():
+    """Whether another X client could take the keyboard now. Qt grabs it
+    for an open menu, where a screen reader's own keys would then choose
+    the item; the program drops that grab (KeyboardAccess)."""
+    x = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+    x.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x.XOpenDisplay(None)
+    try:
+        grab_mode_async, current_time, grab_success = 1, 0, 0
+        taken = x.XGrabKeyboard(display, x.XDefaultRootWindow(display), 0, grab_mode_async, grab_mode_async,
+                                current_time) == grab_success
+        if taken:
+            x.XUngrabKeyboard(display, current_time)
+        return taken
+    finally:
+        x.XCloseDisplay(display)
 
 
 def has_state(node, state):
@@ -262,6 +287,7 @@ def main():
                 break
         else:
             sys.exit("FAIL the File menu did not open after Alt+F pressed 3 times")
+        check(wait_for(keyboard_free, 5) is True, "the open File menu leaves the X keyboard to others (a screen reader's keys)")
         key("1")
         dialog = need("no open dialog", lambda: find(app, pyatspi.ROLE_DIALOG, "開く")[0])
         need("the open dialog did not become active", lambda: has_state(dialog, pyatspi.STATE_ACTIVE))
