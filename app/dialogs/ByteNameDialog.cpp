@@ -5,8 +5,8 @@
 #include "dialogs/FolderModel.h"
 #include "dialogs/PathCompleter.h"
 #include "files/FolderNames.h"
-#include "files/TypedName.h"
 #include "files/SpecialFiles.h"
+#include "files/TypedName.h"
 #include "platform/QtCatalogTexts.h"
 #include "text/NameText.h"
 
@@ -36,7 +36,6 @@
 namespace {
 
 QString shown(const std::string& name) { return QString::fromStdU16String(pellorin::nameText(name)); }
-
 
 std::string currentFolder()
 {

@@ -54,7 +54,6 @@ QThreadPool& listingThreads()
     return *threads;
 }
 
-
 } // namespace
 
 FolderModel::FolderModel(QObject* parent) : QAbstractItemModel(parent), watch_(new FolderWatch(this))

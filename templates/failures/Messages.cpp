@@ -2,6 +2,7 @@
 
 #include "text/Cp932Table.h"
 #include "text/EditorCodec.h"
+#include "text/NameText.h"
 #include "files/FilePaths.h"
 #include "failures/FullStop.h"
 #include "files/ReadFile.h"
@@ -79,8 +80,6 @@ std::string utf8(char32_t c)
     return out;
 }
 
-std::string hexByte(unsigned char b);
-
 std::string noCodeMessage(const Failure& failure)
 {
     const char32_t c = failure.character();
@@ -93,13 +92,6 @@ std::string noCodeMessage(const Failure& failure)
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
     const std::string shown = prints(c) ? "\"" + utf8(c) + "\" (" + code + ")" : std::string(code);
     return std::to_string(failure.line()) + " 行目の文字 " + shown + " は Shift-JIS で書けません";
-}
-
-std::string hexByte(unsigned char b)
-{
-    char hex[3];
-    std::snprintf(hex, sizeof hex, "%02X", b);
-    return hex;
 }
 
 bool isLineBreak(char32_t c)

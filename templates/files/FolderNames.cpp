@@ -36,7 +36,7 @@ std::vector<StatedEntry> statedEntries(const std::string& folder, const std::fun
     for (std::string& name : folderEntries(folder)) {
         if (!wanted(name))
             continue;
-        const std::string path = folder + (folder.ends_with('/') ? "" : "/") + name;
+        const std::string path = inFolder(folder, name);
         struct stat st {};
         if (::stat(path.c_str(), &st) == 0 || ::lstat(path.c_str(), &st) == 0)
             stated.push_back({std::move(name), st});

@@ -60,10 +60,6 @@ bool readsAsShiftJis(std::string_view name)
     return std::none_of(text.begin(), text.end(), isByteStandIn);
 }
 
-namespace {
-constexpr char kHex[] = "0123456789ABCDEF";
-}
-
 std::string nameForMessage(std::string_view name)
 {
     if (isUtf8(name))
@@ -71,10 +67,7 @@ std::string nameForMessage(std::string_view name)
     std::string out;
     for (const char16_t c : cp932Text(name)) {
         if (isByteStandIn(c)) {
-            const unsigned b = c - kByteEscapeBase;
-            out += "\\x";
-            out += kHex[b >> 4];
-            out += kHex[b & 0xF];
+            out += "\\x" + hexByte(static_cast<unsigned char>(c - kByteEscapeBase));
         } else {
             appendUtf8(out, drawnAs(c));
         }
@@ -82,15 +75,19 @@ std::string nameForMessage(std::string_view name)
     return out;
 }
 
+std::string hexByte(unsigned char b)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    return {kHex[b >> 4], kHex[b & 0xF]};
+}
+
 std::string spacedHex(std::string_view bytes)
 {
     std::string out;
     for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
         if (!out.empty())
             out += ' ';
-        out += kHex[b >> 4];
-        out += kHex[b & 0xF];
+        out += hexByte(static_cast<unsigned char>(c));
     }
     return out;
 }

@@ -28,8 +28,11 @@ bool readsAsShiftJis(std::string_view name);
 // character as \xHH, so that the sentence reads in any face.
 std::string nameForMessage(std::string_view name);
 
-// The bytes as upper-case hex pairs with a space between ("95 CA"): how
-// the dialogs tell apart names that read alike.
+// A byte as two upper-case hex digits ("CA").
+std::string hexByte(unsigned char b);
+
+// The bytes as such pairs with a space between ("95 CA"): how the dialogs
+// tell apart names that read alike.
 std::string spacedHex(std::string_view bytes);
 
 // Which of `names` the user means by typing `typed`: the name spelt so in
